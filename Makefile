@@ -1,0 +1,44 @@
+# User-facing commands. Build trees live under build/.
+BUILD := build
+HOST := $(BUILD)/host
+GBA := $(BUILD)/gba
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+NEED := scripts/need
+MAKEFLAGS += --no-print-directory
+
+BUILD_PKGS := cmake make g++ pkg-config
+ROM_PKGS := gcc-arm-none-eabi libnewlib-arm-none-eabi binutils-arm-none-eabi
+TEST_PKGS := libgtest-dev libmgba-dev libpng-dev tmux
+
+.PHONY: all rom test play emulate bench screenshots host clean
+
+all: rom host
+
+rom:
+	@$(NEED) $(BUILD_PKGS) $(ROM_PKGS)
+	@cmake -S . -B $(GBA) -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_TOOLCHAIN_FILE=cmake/arm-none-eabi.cmake \
+	  -DTOLVANE_OUT=$(CURDIR)/$(BUILD) $(if $(LOGO),-DTOLVANE_LOGO=$(abspath $(LOGO))) >/dev/null
+	@cmake --build $(GBA) -j $(JOBS)
+
+host:
+	@$(NEED) $(BUILD_PKGS) $(TEST_PKGS)
+	@cmake -S . -B $(HOST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_ROM=$(CURDIR)/$(BUILD)/tolvane.gba >/dev/null
+	@cmake --build $(HOST) -j $(JOBS)
+
+test: rom host
+	@cd $(HOST) && ctest --output-on-failure -j $(JOBS)
+
+play:
+	@echo "The terminal player is not built yet."
+
+emulate: rom
+	@echo "Not yet."
+
+bench:
+	@echo "Not yet."
+
+screenshots:
+	@echo "Not yet."
+
+clean:
+	rm -rf $(BUILD)

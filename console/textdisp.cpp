@@ -1,0 +1,154 @@
+#include "textdisp.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+
+#include "hw.h"
+
+namespace {
+
+constexpr uint16_t COLUMNS = 30;
+constexpr uint16_t ROWS = 20;
+constexpr uint16_t RING_ROWS = 64;
+constexpr uint16_t MAP_WIDTH = 32;
+constexpr uint16_t BLANK = 0x0020;
+constexpr int BUF_SIZE = 128;
+
+}  // namespace
+
+CTextDisp *ptd;
+alignas(CTextDisp) unsigned char tdmem[sizeof(CTextDisp)];
+
+CTextDisp::CTextDisp() { Init(); }
+
+static void putCell(uint16_t *map, uint16_t ringRow, uint16_t column, uint16_t value) {
+    hw::write16(reinterpret_cast<uintptr_t>(map + ringRow * MAP_WIDTH + column), value);
+}
+
+static void blankRow(uint16_t *map, uint16_t ringRow) {
+    for (uint16_t c = 0; c < COLUMNS; c++) putCell(map, ringRow, c, BLANK);
+}
+
+int16_t CTextDisp::Init() {
+    static const uint8_t map[6] = {0, 6, 12, 18, 25, 31};
+
+    textMap = reinterpret_cast<uint16_t *>(uintptr_t{hw::MAP_RING});
+    hw::write16(hw::DISPCNT, 0x0400);
+    hw::write16(hw::BG2CNT, 0xA880);
+    bgColor = 0;
+    textColor = 31;
+    orientation = 0;
+
+    for (uint16_t i = 0; i < 32; i++) hw::write16(hw::PALETTE + 2 * i, i | i << 5 | i << 10);
+    for (uint16_t i = 0; i < 6; i++)
+        for (uint16_t j = 0; j < 6; j++)
+            for (uint16_t k = 0; k < 6; k++)
+                hw::write16(hw::PALETTE + 2 * (32 + 36 * i + 6 * j + k), map[i] << 10 | map[j] << 5 | map[k]);
+
+    for (uint16_t c = 21; c <= 127; c++) {
+        for (uint16_t r = 0; r < 8; r++) {
+            uint8_t bits = fontData[(c - 21) * 8 + r];
+            for (uint16_t w = 0; w < 4; w++) {
+                uint8_t left = (bits & (0x80 >> (2 * w))) ? textColor : bgColor;
+                uint8_t right = (bits & (0x40 >> (2 * w))) ? textColor : bgColor;
+                hw::write16(hw::VRAM + 64 * c + 8 * r + 2 * w, left | right << 8);
+            }
+        }
+    }
+
+    Clear();
+    ptd = this;
+    return 0;
+}
+
+int16_t CTextDisp::Print(const char *string) {
+    uint16_t row = yPos % RING_ROWS;
+    for (uint16_t i = 0; string[i] != 0; i++) {
+        if (xPos == COLUMNS) {
+            crlf();
+            row = yPos % RING_ROWS;
+        }
+        uint8_t byte = static_cast<uint8_t>(string[i]);
+        if (byte >= 21 && byte <= 127) {
+            putCell(textMap, row, xPos, byte | (orientation & 3) << 10);
+            xPos++;
+        } else if (byte == '\n') {
+            crlf();
+            row = yPos % RING_ROWS;
+        }
+    }
+    return 0;
+}
+
+int16_t CTextDisp::Printf(const char *format, ...) {
+    char buf[BUF_SIZE];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    return Print(buf);
+}
+
+int16_t CTextDisp::crlf() {
+    xPos = 0;
+    yPos++;
+    if (static_cast<uint16_t>(yPos - scrollPos) == ROWS) {
+        Scroll(1);
+        if (scrollPos >= RING_ROWS && yPos >= RING_ROWS) {
+            scrollPos -= RING_ROWS;
+            yPos -= RING_ROWS;
+        }
+    }
+    blankRow(textMap, yPos % RING_ROWS);
+    return 0;
+}
+
+int16_t CTextDisp::Scroll(short val) {
+    scrollPos += val;
+    hw::write16(hw::BG2VOFS, (scrollPos % RING_ROWS) * 8);
+    return 0;
+}
+
+int16_t CTextDisp::Clear() {
+    xPos = 0;
+    yPos = 0;
+    scrollPos = 0;
+    Scroll(0);
+    for (uint16_t r = 0; r < ROWS; r++) blankRow(textMap, r);
+    return 0;
+}
+
+int16_t CTextDisp::SetPosition(unsigned short x, unsigned short y) {
+    xPos = x;
+    yPos = scrollPos + y;
+    return 0;
+}
+
+int16_t CTextDisp::GetPosition(unsigned short *x, unsigned short *y) {
+    if (x) *x = xPos;
+    if (y) *y = static_cast<uint16_t>(yPos - scrollPos) % RING_ROWS;
+    return 0;
+}
+
+int16_t CTextDisp::GetKey(unsigned short *key) {
+    if (key) *key = hw::read16(hw::KEYINPUT);
+    return 0;
+}
+
+int16_t CTextDisp::SetProperty(DispProp, short) { return 0; }
+
+extern "C" void TDInit() {
+    CTextDisp tdtemp;
+    const unsigned char *from = reinterpret_cast<const unsigned char *>(&tdtemp);
+    for (unsigned i = 0; i < sizeof tdtemp; i++) tdmem[i] = from[i];
+    ptd = reinterpret_cast<CTextDisp *>(tdmem);
+}
+
+extern "C" void TDPrintf(const char *format, ...) {
+    char buf[BUF_SIZE];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    ptd->Print(buf);
+}

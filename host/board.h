@@ -1,0 +1,28 @@
+// The simulated console board behind hw::read16 / hw::write16 on the PC.
+#pragma once
+#include <stdint.h>
+
+namespace board {
+
+constexpr uint32_t IO_BASE = 0x04000000, IO_SIZE = 0x400;
+constexpr uint32_t PALETTE_BASE = 0x05000000, PALETTE_SIZE = 0x400;
+constexpr uint32_t VRAM_BASE = 0x06000000, VRAM_SIZE = 0x18000;
+constexpr uint16_t KEYS_RELEASED = 0x3FF;
+
+// Answers every read of the key input register.
+class KeySource {
+public:
+    virtual uint16_t read() = 0;
+
+protected:
+    ~KeySource() = default;
+};
+
+// Zeroes the I/O registers, palette and video RAM; keys read as released.
+void reset();
+// nullptr means no key is ever held.
+void setKeySource(KeySource *source);
+// Reads memory without side effects (no key source call); stops on an unmapped address.
+uint16_t peek16(uint32_t addr);
+
+}  // namespace board

@@ -1,0 +1,53 @@
+// Scripted key presses for the simulated board, and a way to run the game against them.
+#pragma once
+#include <cstdint>
+#include <deque>
+
+#include "board.h"
+#include "screen.h"
+
+namespace keys {
+enum : uint16_t {
+    A = 1 << 0, B = 1 << 1, SELECT = 1 << 2, START = 1 << 3, RIGHT = 1 << 4,
+    LEFT = 1 << 5, UP = 1 << 6, DOWN = 1 << 7, R = 1 << 8, L = 1 << 9,
+};
+}
+
+// Thrown out of the key read when the script has run out and the game is waiting again.
+struct ScriptEnd {};
+
+class KeyScript : public board::KeySource {
+public:
+    // A released pad read this many times in a row means the game is waiting for a key.
+    static constexpr int IDLE_READS = 64;
+
+    // Each step is presented once the game is waiting for a key (at the start, and after a press).
+    // Holds `held` for the game's next `reads` reads, then releases it.
+    KeyScript &press(uint16_t held, int reads = 1);
+    // Holds `held` for `reads` reads, then goes straight on to the next step.
+    KeyScript &hold(uint16_t held, int reads);
+    // Presses the same keys `times` times.
+    KeyScript &repeat(uint16_t held, int times);
+
+    uint16_t read() override;
+    long totalReads() const { return reads_; }
+
+private:
+    struct Step {
+        uint16_t held;
+        int reads;
+        bool release;
+    };
+    std::deque<Step> steps_;
+    bool waitIdle_ = true;
+    int idle_ = 0;
+    long reads_ = 0;
+};
+
+// Powers the board on (blank memory, console constructed as at start-up) and runs Main
+// against the script until the script ends.
+void runGame(KeyScript &script);
+// Constructs the game's console again on a blank board, as the start-up does.
+void powerOn();
+// The screen as the simulated board shows it.
+Screen hostScreen();
