@@ -1,0 +1,150 @@
+// Seeded random play on the PC board, held against the rules model after every press.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "game.h"
+#include "keyscript.h"
+#include "press_maker.h"
+#include "rules.h"
+
+namespace {
+
+using rules::Press;
+
+struct Stop {};
+
+rules::Globals gameGlobals() {
+    return {current_bk_no, books_guess_no, guess_no, correct_cnt, score, gameover, options, showhint, guess_max, loop};
+}
+
+struct Visits {
+    long rights = 0, hints = 0, gameOvers = 0, restarts = 0, menus = 0, pickers = 0, menuHelps = 0, swallows = 0;
+};
+
+// Presents one press each time the game waits for a key, after checking the game against the model.
+class Player : public board::KeySource {
+public:
+    Player(uint32_t seed, long presses) : seed_(seed), presses_(presses), maker_(seed) {}
+
+    uint16_t read() override {
+        if (stage_ < press_.count) {
+            const Press::Stage &stage = press_.stages[stage_];
+            if (++stageReads_ >= stage.reads) stage_++, stageReads_ = 0;
+            idle_ = 0;
+            return board::KEYS_RELEASED & ~stage.held;
+        }
+        if (++idle_ < KeyScript::IDLE_READS) return board::KEYS_RELEASED;
+        check();
+        if (long(history_.size()) == presses_) throw Stop{};
+        press_ = maker_.next(model_);
+        history_.push_back(press_);
+        step(press_);
+        stage_ = 0;
+        return read();
+    }
+
+    // Where the first disagreement was, with the presses that led to it; "" if none.
+    const std::string &failure() const { return failure_; }
+    long presses() const { return long(history_.size()); }
+    const Visits &visits() const { return visits_; }
+    // How many presses of the history a failure report lists, from the end.
+    void setShown(long shown) { shown_ = shown; }
+
+private:
+    void step(const Press &press) {
+        rules::View before = model_.view();
+        rules::Globals was = model_.globals();
+        model_.apply(press);
+        const rules::Globals &now = model_.globals();
+        rules::View after = model_.view();
+        visits_.rights += now.correct_cnt > was.correct_cnt;
+        visits_.hints += now.showhint && after == rules::View::Main;
+        visits_.gameOvers += now.gameover > was.gameover;
+        visits_.restarts += was.gameover > now.gameover;
+        visits_.swallows += model_.swallowing();
+        if (after != before) {
+            visits_.menus += after == rules::View::Menu;
+            visits_.pickers += after == rules::View::Picker;
+            visits_.menuHelps += after == rules::View::MenuHelp;
+        }
+    }
+
+    void check() {
+        Screen screen = hostScreen();
+        std::string diff = model_.mismatch(gameGlobals(), screen.rows);
+        if (diff.empty()) return;
+        std::string out = "seed " + std::to_string(seed_) + ", after press " + std::to_string(history_.size()) +
+                          "\npresses";
+        long from = std::max(0L, long(history_.size()) - shown_);
+        if (from > 0) out += " (the last " + std::to_string(shown_) + ")";
+        out += ":";
+        for (long i = from; i < long(history_.size()); i++)
+            out += (i % 10 == from % 10 ? "\n  " : ", ") + std::to_string(i + 1) + ":" + rules::describe(history_[i]);
+        failure_ = out + "\n" + diff + "the game's screen:\n" + screen.dump();
+        throw Stop{};
+    }
+
+    uint32_t seed_;
+    long presses_, shown_ = 1 << 30;
+    rules::PressMaker maker_;
+    rules::Rules model_;
+    Press press_;
+    int stage_ = 0, stageReads_ = 0, idle_ = 0;
+    std::vector<Press> history_;
+    std::string failure_;
+    Visits visits_;
+};
+
+void play(Player &player) {
+    powerOn();
+    board::setKeySource(&player);
+    try {
+        Main();
+    } catch (const Stop &) {
+    }
+    board::setKeySource(nullptr);
+}
+
+class LongRun : public testing::TestWithParam<uint32_t> {};
+
+// Eight runs of 125,000 presses: a million in all.
+TEST_P(LongRun, AgreesWithTheRules) {
+    const long presses = 125000;
+    Player player(GetParam(), presses);
+    player.setShown(60);
+    std::clock_t start = std::clock();
+    play(player);
+    double cpu = double(std::clock() - start) / CLOCKS_PER_SEC;
+    ASSERT_TRUE(player.failure().empty()) << player.failure();
+    ASSERT_EQ(player.presses(), presses);
+    const Visits &v = player.visits();
+    std::printf("seed %u: %ld presses in %.2f s CPU (%.0f presses/s); %ld right answers, %ld hints, %ld games over, "
+                "%ld restarts, %ld menus, %ld pickers, %ld help screens, %ld swallowed\n",
+                GetParam(), presses, cpu, presses / cpu, v.rights, v.hints, v.gameOvers, v.restarts, v.menus,
+                v.pickers, v.menuHelps, v.swallows);
+    RecordProperty("cpu_ms", int(cpu * 1000));
+    EXPECT_GT(v.rights, 0);
+    EXPECT_GT(v.hints, 0);
+    EXPECT_GT(v.gameOvers, 0);
+    EXPECT_GT(v.restarts, 0);
+    EXPECT_GT(v.pickers, 0);
+    EXPECT_GT(v.menuHelps, 0);
+    EXPECT_GT(v.swallows, 0);
+}
+INSTANTIATE_TEST_SUITE_P(RandomPlay, LongRun, testing::Range(1u, 9u));
+
+class ShortRun : public testing::TestWithParam<uint32_t> {};
+
+// Short runs whose failure lists every press from power-on.
+TEST_P(ShortRun, AgreesWithTheRules) {
+    Player player(GetParam(), 1500);
+    play(player);
+    EXPECT_TRUE(player.failure().empty()) << player.failure();
+}
+INSTANTIATE_TEST_SUITE_P(RandomPlay, ShortRun, testing::Range(1000u, 1016u));
+
+}  // namespace
