@@ -1,0 +1,224 @@
+// Plays the game in a terminal: the game's own code on the simulated board, keys from the keyboard.
+#include <ctype.h>
+#include <errno.h>
+#include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "game.h"
+#include "hw.h"
+#include "termkeys.h"
+#include "terminal.h"
+#include "termscreen.h"
+
+namespace {
+
+const char PROGRAM[] = "tolvane-play";
+
+struct Quit {};
+
+// The frame around the console's screen, with the controls in two lines under it.
+class Display {
+public:
+    static constexpr int HEIGHT = term::SCREEN_ROWS + 4;
+
+    Display(bool utf8, bool colour) : utf8_(utf8), colour_(colour) {}
+
+    static int width() {
+        int w = term::SCREEN_COLUMNS + 2;
+        for (const char *line : CONTROL_LINES) w = std::max<int>(w, strlen(line));
+        return w;
+    }
+
+    // Draws the lines that changed since the last call, or all of them when asked.
+    // False when the terminal is too small to show the frame.
+    bool draw(const term::TextRows &screen, bool whole) {
+        term::Size size = term::windowSize();
+        if (size.columns != size_.columns || size.rows != size_.rows) whole = true;
+        size_ = size;
+        if (size.columns < width() || size.rows < HEIGHT) {
+            if (whole || !tooSmall_) {
+                char text[160];
+                snprintf(text, sizeof text,
+                         "\x1b[0m\x1b[H\x1b[2Jterminal too small\r\nneeds %d x %d\r\n(columns x rows)\r\nnow %d x %d",
+                         width(), HEIGHT, size.columns, size.rows);
+                term::writeOut(text);
+            }
+            tooSmall_ = true;
+            shown_.clear();
+            return false;
+        }
+        tooSmall_ = false;
+        std::vector<std::string> lines = compose(screen);
+        std::string out;
+        if (whole || shown_.empty()) {
+            out = "\x1b[0m\x1b[2J";
+            shown_.assign(lines.size(), std::string());
+        }
+        int top = (size.rows - HEIGHT) / 2 + 1, left = (size.columns - width()) / 2 + 1;
+        for (size_t i = 0; i < lines.size(); i++) {
+            if (lines[i] == shown_[i]) continue;
+            out += "\x1b[" + std::to_string(top + i) + ";" + std::to_string(left) + "H" + lines[i];
+            shown_[i] = lines[i];
+        }
+        if (!out.empty()) term::writeOut(out);
+        return true;
+    }
+
+private:
+    static constexpr const char *CONTROL_LINES[2] = {
+        "arrows=D-pad  x=A  z=B  a=L  s=R",
+        "Enter=Start  Backspace=Select  q=quit",
+    };
+
+    std::vector<std::string> compose(const term::TextRows &screen) const {
+        const char *side = utf8_ ? "\u2502" : "|";
+        std::string rule;
+        for (int c = 0; c < term::SCREEN_COLUMNS; c++) rule += utf8_ ? "\u2500" : "-";
+        std::vector<std::string> lines;
+        lines.push_back((utf8_ ? "\u250c" : "+") + rule + (utf8_ ? "\u2510" : "+"));
+        for (const std::string &row : screen) {
+            // White on black, as the console shows it.
+            lines.push_back(colour_ ? side + std::string("\x1b[97;40m") + row + "\x1b[0m" + side : side + row + side);
+        }
+        lines.push_back((utf8_ ? "\u2514" : "+") + rule + (utf8_ ? "\u2518" : "+"));
+        for (const char *line : CONTROL_LINES) lines.push_back(line);
+        return lines;
+    }
+
+    bool utf8_, colour_;
+    bool tooSmall_ = false;
+    term::Size size_ = {0, 0};
+    std::vector<std::string> shown_;
+};
+
+// Each keystroke is held for the game's next read of the pad, then released. The next one
+// waits until the game is polling a released pad again; while none is pending, the player
+// redraws and sleeps until the keyboard (or a resize) wakes it.
+class TerminalKeys : public board::KeySource {
+public:
+    // A released pad read this many times in a row means the game is waiting for a key.
+    static constexpr int IDLE_READS = 64;
+
+    explicit TerminalKeys(Display &display) : display_(display) {}
+
+    uint16_t read() override {
+        if (idle_ < IDLE_READS) {
+            idle_++;
+            return board::KEYS_RELEASED;
+        }
+        while (queue_.empty()) waitForKeys();
+        uint16_t buttons = queue_.front();
+        queue_.pop_front();
+        idle_ = 0;
+        return board::KEYS_RELEASED & ~buttons;
+    }
+
+private:
+    void waitForKeys() {
+        bool visible = display_.draw(term::visibleText(board::peek16, board::peek16(hw::BG2VOFS)), term::takeResize());
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {term::resizeFd(), POLLIN, 0}};
+        // The rest of an escape sequence follows at once; a lone Esc does not.
+        int ready = poll(fds, 2, decoder_.pending() ? 100 : -1);
+        if (ready < 0) {
+            if (errno == EINTR) return;
+            throw std::runtime_error(std::string("waiting for keys: ") + strerror(errno));
+        }
+        if (ready == 0) {
+            decoder_.flush();
+            return;
+        }
+        if (fds[0].revents == 0) return;
+        char bytes[256];
+        ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (got < 0) {
+            if (errno == EINTR || errno == EAGAIN) return;
+            throw std::runtime_error(std::string("reading keys: ") + strerror(errno));
+        }
+        if (got == 0) throw Quit{};  // the terminal has gone
+        for (const term::KeyEvent &event : decoder_.feed(bytes, got)) {
+            if (event.quit) throw Quit{};
+            if (visible) queue_.push_back(event.buttons);  // no playing blind
+        }
+    }
+
+    Display &display_;
+    term::KeyDecoder decoder_;
+    std::deque<uint16_t> queue_;
+    int idle_ = 0;
+};
+
+// As the C library would decide it, without switching the game's own locale away from "C".
+bool utf8Locale() {
+    const char *name = nullptr;
+    for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        name = getenv(variable);
+        if (name != nullptr && *name != 0) break;
+    }
+    if (name == nullptr) return false;
+    std::string lower;
+    for (const char *c = name; *c; c++) lower += static_cast<char>(tolower(static_cast<unsigned char>(*c)));
+    return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
+void printHelp() {
+    printf("Usage: %s [--help]\n\n"
+           "Plays Tolvane, the quiz on the order of the 66 books of the Bible, in this terminal:\n"
+           "the game's own code runs on a simulated Game Boy Advance board.\n\n"
+           "Controls (mGBA's keyboard defaults):\n",
+           PROGRAM);
+    for (int i = 0; i < term::CONTROL_COUNT; i++) printf("  %-11s %s\n", term::CONTROLS[i][0], term::CONTROLS[i][1]);
+    printf("\nIt needs a terminal of at least %d x %d characters. Set NO_COLOR to draw without colour.\n",
+           Display::width(), Display::HEIGHT);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            printHelp();
+            return 0;
+        }
+        fprintf(stderr, "%s: unknown argument '%s' (try --help)\n", PROGRAM, argv[i]);
+        return 2;
+    }
+    if (!isatty(STDIN_FILENO)) {
+        fprintf(stderr, "%s: standard input is not a terminal; the game reads its keys from a terminal, "
+                        "so run it in one (make play)\n", PROGRAM);
+        return 2;
+    }
+    if (!isatty(STDOUT_FILENO)) {
+        fprintf(stderr, "%s: standard output is not a terminal; the game draws its screen on a terminal, "
+                        "so run it in one (make play)\n", PROGRAM);
+        return 2;
+    }
+
+    bool utf8 = utf8Locale();
+    const char *noColour = getenv("NO_COLOR");
+    Display display(utf8, noColour == nullptr || *noColour == 0);
+    TerminalKeys keys(display);
+    try {
+        term::start();
+        // The console was constructed with the other statics, as the start-up does on the cartridge.
+        board::setKeySource(&keys);
+        Main();
+    } catch (const Quit &) {
+        term::restore();
+        return 0;
+    } catch (const std::exception &e) {
+        term::restore();
+        fprintf(stderr, "%s: %s\n", PROGRAM, e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# Drives the terminal player in a tmux pane and reads the pane as a player would see it.
+# Usage: player_test.sh CASE PLAYER   (CASE: play, quit, resize, colour, cli)
+set -u
+case_name=$1
+player=$2
+
+unset TMUX
+work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-term.XXXXXX")
+socket="tolvane-term-$$-$case_name"
+printf 'set -g status off\n' >"$work/tmux.conf"
+tm() { tmux -u -L "$socket" -f "$work/tmux.conf" "$@"; }
+cleanup() {
+    tm kill-server 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    if [ -e "$work/pane.txt" ]; then
+        echo "--- pane ---"
+        cat "$work/pane.txt"
+    fi
+    exit 1
+}
+
+# Generous: the machine is shared; nothing here is a speed check.
+WAIT_SECONDS=${WAIT_SECONDS:-60}
+
+# Starts the player in a fresh pane of the given size; the pane's shell records the terminal
+# settings before and after and the player's exit status, then keeps the pane open.
+# Usage: start COLUMNS ROWS [VARIABLE=VALUE...]
+start() {
+    local columns=$1 rows=$2
+    shift 2
+    rm -f "$work/before" "$work/after" "$work/status"
+    cat >"$work/pane.sh" <<EOF
+stty -g >"$work/before"
+env $* "$player"
+echo \$? >"$work/status"
+stty -g >"$work/after"
+exec sleep 600
+EOF
+    tm new-session -d -s play -x "$columns" -y "$rows" "sh '$work/pane.sh'" || fail "tmux did not start"
+}
+
+capture() { tm capture-pane -p -t play >"$work/pane.txt"; }
+
+# Row N (0-19) of the console's screen inside the frame, trailing spaces dropped.
+screen_row() {
+    LC_ALL=C awk -v n="$1" '
+        top == 0 && (index($0, "\342\224\214") || $0 ~ /^ *\+-/) { top = NR; next }
+        top && NR == top + 1 + n { print; exit }' "$work/pane.txt" |
+        LC_ALL=C sed -E 's/^ *(\||\xe2\x94\x82)//; s/(\||\xe2\x94\x82) *$//; s/ +$//'
+}
+
+# Waits until every "ROW=TEXT" holds.
+expect_rows() {
+    local deadline=$((SECONDS + WAIT_SECONDS)) spec row text ok
+    while :; do
+        capture
+        ok=1
+        for spec in "$@"; do
+            row=${spec%%=*}
+            text=${spec#*=}
+            [ "$(screen_row "$row")" = "$text" ] || { ok=0; break; }
+        done
+        [ $ok = 1 ] && return 0
+        [ $SECONDS -ge $deadline ] && fail "row $row is not \"$text\""
+        sleep 0.05
+    done
+}
+
+expect_pane_text() {
+    local deadline=$((SECONDS + WAIT_SECONDS))
+    until capture && grep -qF -- "$1" "$work/pane.txt"; do
+        [ $SECONDS -ge $deadline ] && fail "the pane never showed \"$1\""
+        sleep 0.05
+    done
+}
+
+wait_for_exit() {
+    local deadline=$((SECONDS + WAIT_SECONDS))
+    until [ -s "$work/after" ]; do
+        [ $SECONDS -ge $deadline ] && { capture; fail "the player did not exit"; }
+        sleep 0.05
+    done
+}
+
+# Exit status, terminal settings and screen modes as they must be once the player has gone.
+expect_restored() {
+    local want_status=$1
+    wait_for_exit
+    [ "$(cat "$work/status")" = "$want_status" ] || fail "exit status $(cat "$work/status"), wanted $want_status"
+    [ "$(cat "$work/after")" = "$(cat "$work/before")" ] ||
+        fail "terminal settings changed: before $(cat "$work/before"), after $(cat "$work/after")"
+    expect_modes "0 1" "still on the alternate screen or the cursor is hidden"
+    capture
+}
+
+# Waits for "ALTERNATE CURSOR" (1 or 0 each): tmux may not have read the player's last output yet.
+expect_modes() {
+    local deadline=$((SECONDS + WAIT_SECONDS))
+    until [ "$(tm display -p -t play '#{alternate_on} #{cursor_flag}')" = "$1" ]; do
+        [ $SECONDS -ge $deadline ] && { capture; fail "$2 (modes: $(tm display -p -t play "#{alternate_on} #{cursor_flag}"))"; }
+        sleep 0.05
+    done
+}
+
+title_rows=("0=     Tolvane" "1=     for Gameboy Advance" "2=" "3=    by: Brannoch" "18=      Press Start")
+
+case $case_name in
+play)
+    start 80 30
+    expect_rows "${title_rows[@]}"
+    expect_modes "1 0" "the player should use the alternate screen with the cursor hidden"
+    tm send-keys -t play Enter
+    expect_rows "0=     Tolvane" "3=A Btn - Check ans" "10=Select- Options" "11=" "14=Press Start"
+    tm send-keys -t play Enter
+    expect_rows "3=Enter Book #: 1" "5=Acts" "15=Guess count:1" "16=Correct count:0" "17=Score : 0" \
+        "19=by:Brannoch"
+    # Sent in one go: each Up must still reach the game as a press of its own.
+    tm send-keys -t play Up Up Up Up Up Up Up Up Up Up Up Up
+    expect_rows "5=Genesis"
+    tm send-keys -t play x
+    expect_rows "3=Enter Book #: 2" "8=Correct!!...." "9=Genesis" "16=Correct count:1" "17=Score : 10"
+    tm send-keys -t play q
+    expect_restored 0
+    grep -qF "Correct!!" "$work/pane.txt" && fail "the game's screen was left on the terminal"
+    ;;
+quit)
+    # Each way out, with the exit status the pane's shell reports for it.
+    for way in "C-c 0" "TERM 143" "HUP 129" "INT 130"; do
+        set -- $way
+        start 80 30
+        expect_rows "${title_rows[@]}"
+        case $1 in
+        C-*) tm send-keys -t play "$1" ;;
+        *) kill -s "$1" "$(pgrep -P "$(tm display -p -t play '#{pane_pid}')")" ;;
+        esac
+        expect_restored "$2"
+        tm kill-session -t play
+    done
+    ;;
+resize)
+    start 30 10
+    expect_pane_text "terminal too small"
+    expect_pane_text "needs 37 x 24"
+    tm resize-window -t play -x 80 -y 30
+    expect_rows "${title_rows[@]}"
+    tm resize-window -t play -x 36 -y 30
+    expect_pane_text "terminal too small"
+    tm resize-window -t play -x 37 -y 24
+    expect_rows "${title_rows[@]}"
+    tm send-keys -t play q
+    expect_restored 0
+    ;;
+colour)
+    # The console's white on black, unless NO_COLOR is set; the plain frame in a non-UTF-8 locale.
+    for run in "NO_COLOR= LC_ALL=C.UTF-8|yes" "NO_COLOR=1 LC_ALL=C|no"; do
+        start 80 30 ${run%|*}
+        expect_rows "${title_rows[@]}"
+        tm capture-pane -e -p -t play >"$work/colours.txt"
+        coloured=no
+        grep -q $'\e\\[97m\e\\[40m     Tolvane' "$work/colours.txt" && coloured=yes
+        [ $coloured = "${run#*|}" ] || fail "${run%|*}: drawn in colour: $coloured"
+        tm kill-session -t play
+    done
+    ;;
+cli)
+    status=0
+    echo x | "$player" >"$work/out" 2>"$work/err" || status=$?
+    [ $status = 2 ] || fail "piped standard input: exit status $status, wanted 2"
+    grep -q "standard input is not a terminal" "$work/err" || fail "piped standard input: message was: $(cat "$work/err")"
+    [ -s "$work/out" ] && fail "piped standard input: wrote to standard output"
+    "$player" --help >"$work/out" 2>&1 </dev/null || fail "--help failed"
+    for control in "arrows *direction pad" "x *A$" "z *B$" "Enter *Start" "Backspace *Select" "a *L$" "s *R$" "q, Ctrl-C *quit"; do
+        grep -q "^ *$control" "$work/out" || fail "--help does not list \"$control\": $(cat "$work/out")"
+    done
+    ;;
+*)
+    echo "unknown case $case_name"
+    exit 2
+    ;;
+esac
+echo "ok: $case_name"
