@@ -193,13 +193,13 @@ int main(int argc, char **argv) {
         return 2;
     }
     if (!isatty(STDIN_FILENO)) {
-        fprintf(stderr, "%s: standard input is not a terminal; the game reads its keys from a terminal, "
-                        "so run it in one (make play)\n", PROGRAM);
+        fprintf(stderr, "%s: standard input is not a terminal\n(the player reads its keys from a terminal: run it in one)\n",
+                PROGRAM);
         return 2;
     }
     if (!isatty(STDOUT_FILENO)) {
-        fprintf(stderr, "%s: standard output is not a terminal; the game draws its screen on a terminal, "
-                        "so run it in one (make play)\n", PROGRAM);
+        fprintf(stderr, "%s: standard output is not a terminal\n(the player draws the game on a terminal: run it in one)\n",
+                PROGRAM);
         return 2;
     }
 
