@@ -28,8 +28,12 @@ host:
 test: rom host
 	@cd $(HOST) && ctest --output-on-failure -j $(JOBS)
 
+# Builds only the terminal player; the host tree's configuration also looks for the test packages.
 play:
-	@echo "The terminal player is not built yet."
+	@$(NEED) $(BUILD_PKGS) $(TEST_PKGS)
+	@cmake -S . -B $(HOST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_ROM=$(CURDIR)/$(BUILD)/tolvane.gba >/dev/null
+	@cmake --build $(HOST) -j $(JOBS) --target tolvane-play
+	@$(HOST)/host/tolvane-play
 
 emulate: rom
 	@echo "Not yet."
