@@ -17,7 +17,7 @@ all: rom host
 rom:
 	@$(NEED) $(BUILD_PKGS) $(ROM_PKGS)
 	@cmake -S . -B $(GBA) -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_TOOLCHAIN_FILE=cmake/arm-none-eabi.cmake \
-	  -DTOLVANE_OUT=$(CURDIR)/$(BUILD) $(if $(LOGO),-DTOLVANE_LOGO=$(abspath $(LOGO))) >/dev/null
+	  -DTOLVANE_OUT=$(abspath $(BUILD)) -DTOLVANE_LOGO=$(if $(LOGO),$(abspath $(LOGO))) >/dev/null
 	@cmake --build $(GBA) -j $(JOBS)
 
 host:
@@ -35,8 +35,16 @@ play:
 	@cmake --build $(HOST) -j $(JOBS) --target tolvane-play
 	@$(HOST)/host/tolvane-play
 
+# Opens the image in an installed mGBA front end when there is a display to show it on.
 emulate: rom
-	@echo "Not yet."
+	@mgba=$$(for f in mgba-qt mgba /usr/games/mgba-qt /usr/games/mgba; do command -v $$f && break; done); \
+	if [ -z "$$mgba" ]; then \
+	  echo "mGBA is not installed (Debian: sudo apt-get install mgba-sdl); the image is $(BUILD)/tolvane.gba" >&2; exit 1; \
+	elif [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+	  echo "No display (DISPLAY and WAYLAND_DISPLAY are unset), so mGBA cannot open; the image is $(BUILD)/tolvane.gba" >&2; exit 1; \
+	else \
+	  exec "$$mgba" $(BUILD)/tolvane.gba; \
+	fi
 
 bench:
 	@echo "Not yet."
