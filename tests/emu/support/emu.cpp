@@ -1,0 +1,245 @@
+#include "emu.h"
+
+#include <mgba-util/vfs.h>
+#include <mgba/core/core.h>
+#include <mgba/core/log.h>
+#include <mgba/core/timing.h>
+#include <mgba/internal/arm/arm.h>
+#include <mgba/internal/gba/gba.h>
+#include <mgba/internal/gba/input.h>
+#include <mgba/internal/gba/io.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+
+static_assert(sizeof(color_t) == sizeof(uint32_t), "mGBA built with 32-bit colour");
+// mGBA's key bits are the keys:: bits: bit n held = GBA_KEY n.
+static_assert(keys::A == 1 << GBA_KEY_A && keys::SELECT == 1 << GBA_KEY_SELECT && keys::RIGHT == 1 << GBA_KEY_RIGHT &&
+                  keys::DOWN == 1 << GBA_KEY_DOWN && keys::R == 1 << GBA_KEY_R && keys::L == 1 << GBA_KEY_L,
+              "key layout");
+
+namespace {
+
+constexpr uint32_t EWRAM = 0x02000000, EWRAM_SIZE = 0x40000;
+constexpr uint32_t IWRAM = 0x03000000, IWRAM_SIZE = 0x8000;
+constexpr uint32_t VRAM = 0x06000000, VRAM_SIZE = 0x18000;
+constexpr uint32_t PALETTE = 0x05000000, PALETTE_SIZE = 0x400;
+constexpr uint32_t MAP_RING = 0x06004000, MAP_RING_SIZE = 64 * 32 * 2;
+constexpr uint32_t CART_START = 0x08000000;
+
+// The newest cartridge collects the core's error messages; a runaway program logs without end.
+std::vector<std::string> *logTarget;
+constexpr size_t MAX_ERRORS = 1000;
+
+void logToList(mLogger *, int category, mLogLevel level, const char *format, va_list args) {
+    if (!logTarget || logTarget->size() >= MAX_ERRORS || !(level & (mLOG_FATAL | mLOG_ERROR | mLOG_GAME_ERROR)))
+        return;
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, args);
+    logTarget->push_back(std::string(mLogCategoryName(category)) + ": " + text);
+}
+
+mLogger quietLogger = {logToList, nullptr};
+
+uint32_t xorshift(uint32_t &state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+ARMCore *cpuOf(mCore *core) { return static_cast<ARMCore *>(core->cpu); }
+
+std::string elfBeside(const std::string &gbaPath) {
+    std::string base = gbaPath;
+    if (base.size() > 4 && base.compare(base.size() - 4, 4, ".gba") == 0) base.resize(base.size() - 4);
+    return base + ".elf";
+}
+
+}  // namespace
+
+std::string Cartridge::defaultImage() { return TOLVANE_ROM_PATH; }
+
+Cartridge::Cartridge() : Cartridge(defaultImage()) {}
+
+Cartridge::Cartridge(const std::string &gbaPath, const std::string &elfPath)
+    : elf_(elfPath.empty() ? elfBeside(gbaPath) : elfPath), video_(WIDTH * HEIGHT) {
+    mLogSetDefaultLogger(&quietLogger);
+    core_ = mCoreCreate(mPLATFORM_GBA);
+    if (!core_ || !core_->init(core_)) throw std::runtime_error("mGBA: cannot create a GBA core");
+    mCoreInitConfig(core_, nullptr);
+    core_->setVideoBuffer(core_, reinterpret_cast<color_t *>(video_.data()), WIDTH);
+    VFile *vf = VFileOpen(gbaPath.c_str(), O_RDONLY);
+    if (!vf || !core_->loadROM(core_, vf)) {
+        if (vf) vf->close(vf);
+        mCoreConfigDeinit(&core_->config);
+        core_->deinit(core_);
+        throw std::runtime_error("mGBA: cannot load the cartridge image " + gbaPath + " (run make rom)");
+    }
+    logTarget = &errors_;
+    powerOn();
+}
+
+Cartridge::~Cartridge() {
+    if (logTarget == &errors_) logTarget = nullptr;
+    mCoreConfigDeinit(&core_->config);
+    core_->deinit(core_);
+}
+
+void Cartridge::powerOn() {
+    core_->reset(core_);
+    // mGBA's built-in boot code runs a few instructions, then branches to the cartridge.
+    if (!stepTo(CART_START, 1000)) throw std::runtime_error("mGBA: boot did not reach the cartridge");
+}
+
+void Cartridge::scramble(uint32_t seed) {
+    uint32_t state = seed ? seed : 1;
+    struct Area {
+        uint32_t start, size;
+    };
+    for (Area area : {Area{EWRAM, EWRAM_SIZE}, Area{IWRAM, IWRAM_SIZE}, Area{VRAM, VRAM_SIZE},
+                      Area{PALETTE, PALETTE_SIZE}}) {
+        size_t size = 0;
+        auto *bytes = static_cast<uint8_t *>(mCoreGetMemoryBlock(core_, area.start, &size));
+        if (!bytes || size < area.size) throw std::runtime_error("mGBA: no memory block for scrambling");
+        for (uint32_t i = 0; i < area.size; i++) bytes[i] = static_cast<uint8_t>(xorshift(state));
+    }
+    for (uint32_t reg : {REG_DISPCNT, REG_BG2CNT, REG_BG2VOFS})
+        core_->busWrite16(core_, 0x04000000 + reg, static_cast<uint16_t>(xorshift(state)));
+
+    ARMCore *cpu = cpuOf(core_);
+    ARMSetPrivilegeMode(cpu, MODE_SUPERVISOR);
+    cpu->cpsr.packed = static_cast<int32_t>(0xF0000000u | 0xC0u | MODE_SUPERVISOR);  // flags set, IRQ/FIQ masked
+    cpu->spsr.packed = static_cast<int32_t>(xorshift(state));
+    for (auto &bank : cpu->bankedRegisters)
+        for (int32_t &r : bank) r = static_cast<int32_t>(xorshift(state));
+    for (int32_t &r : cpu->bankedSPSRs) r = static_cast<int32_t>(xorshift(state));
+    for (int r = 0; r < ARM_PC; r++) cpu->gprs[r] = static_cast<int32_t>(xorshift(state));
+}
+
+void Cartridge::boot() {
+    powerOn();
+    waitIdle();
+}
+
+void Cartridge::boot(uint32_t seed) {
+    powerOn();
+    scramble(seed);
+    waitIdle();
+}
+
+void Cartridge::runFrames(int frames) {
+    for (int i = 0; i < frames; i++) core_->runFrame(core_);
+}
+
+void Cartridge::setKeys(uint16_t keys) { core_->setKeys(core_, keys); }
+
+void Cartridge::hold(uint16_t keys, int frames) {
+    setKeys(keys);
+    runFrames(frames);
+}
+
+void Cartridge::press(uint16_t keys, int frames) {
+    hold(keys, frames);
+    release();
+    waitIdle();
+}
+
+void Cartridge::snapshot(std::vector<uint8_t> &out) const {
+    out.clear();
+    for (auto [start, size] : {std::pair{EWRAM, EWRAM_SIZE}, std::pair{IWRAM, IWRAM_SIZE},
+                               std::pair{MAP_RING, MAP_RING_SIZE}}) {
+        size_t blockSize = 0;
+        auto *bytes = static_cast<const uint8_t *>(mCoreGetMemoryBlock(core_, start, &blockSize));
+        out.insert(out.end(), bytes, bytes + size);
+    }
+    uint16_t offset = vofs();
+    out.push_back(static_cast<uint8_t>(offset));
+    out.push_back(static_cast<uint8_t>(offset >> 8));
+}
+
+int Cartridge::waitIdle(int stableFrames, int limit) {
+    std::vector<uint8_t> before, after;
+    snapshot(before);
+    int stable = 0;
+    for (int frames = 1; frames <= limit; frames++) {
+        core_->runFrame(core_);
+        snapshot(after);
+        stable = after == before ? stable + 1 : 0;
+        if (stable >= stableFrames) return frames;
+        before.swap(after);
+    }
+    char where[64];
+    std::snprintf(where, sizeof where, " frames (pc %08x)\n", pc());
+    throw std::runtime_error("the game did not settle to polling the keypad within " + std::to_string(limit) +
+                             where + screen().dump());
+}
+
+void Cartridge::step() { core_->step(core_); }
+
+bool Cartridge::stepTo(uint32_t address, long maxSteps) {
+    address &= ~1u;
+    for (long i = 0; i < maxSteps; i++) {
+        if (pc() == address) return true;
+        step();
+    }
+    return pc() == address;
+}
+
+bool Cartridge::stepTo(const std::string &symbolName, long maxSteps) { return stepTo(symbol(symbolName), maxSteps); }
+
+uint32_t Cartridge::pc() const {
+    const ARMCore *cpu = cpuOf(core_);
+    // The core's r15 runs one instruction ahead of the next one to execute.
+    return static_cast<uint32_t>(cpu->gprs[ARM_PC]) - (cpu->executionMode == MODE_THUMB ? 2 : 4);
+}
+
+bool Cartridge::thumb() const { return cpuOf(core_)->executionMode == MODE_THUMB; }
+
+uint32_t Cartridge::cpsr() const { return static_cast<uint32_t>(cpuOf(core_)->cpsr.packed); }
+
+uint32_t Cartridge::reg(int n) const { return static_cast<uint32_t>(cpuOf(core_)->gprs[n]); }
+
+uint32_t Cartridge::irqSp() const {
+    const ARMCore *cpu = cpuOf(core_);
+    if (cpu->privilegeMode == MODE_IRQ) return static_cast<uint32_t>(cpu->gprs[ARM_SP]);
+    return static_cast<uint32_t>(cpu->bankedRegisters[BANK_IRQ][0]);
+}
+
+uint64_t Cartridge::cycles() const { return mTimingGlobalTime(core_->timing); }
+
+uint8_t Cartridge::read8(uint32_t addr) const { return static_cast<uint8_t>(core_->rawRead8(core_, addr, -1)); }
+
+uint16_t Cartridge::read16(uint32_t addr) const { return static_cast<uint16_t>(core_->rawRead16(core_, addr, -1)); }
+
+uint32_t Cartridge::read32(uint32_t addr) const { return core_->rawRead32(core_, addr, -1); }
+
+void Cartridge::write32(uint32_t addr, uint32_t value) { core_->rawWrite32(core_, addr, -1, value); }
+
+std::string Cartridge::readString(uint32_t addr, size_t max) const {
+    std::string text;
+    for (size_t i = 0; i < max; i++) {
+        char c = static_cast<char>(read8(addr + static_cast<uint32_t>(i)));
+        if (c == 0) break;
+        text += c;
+    }
+    return text;
+}
+
+uint16_t Cartridge::vofs() const {
+    // Write-only on the console; the core keeps the last value written.
+    return static_cast<const GBA *>(core_->board)->memory.io[REG_BG2VOFS >> 1];
+}
+
+Screen Cartridge::screen() const {
+    return decodeScreen([this](uint32_t addr) { return read16(addr); }, vofs());
+}
+
+uint32_t Cartridge::symbol(const std::string &name) const {
+    auto value = elf_.symbol(name);
+    if (!value) throw std::runtime_error("no symbol " + name + " in the ELF file");
+    return *value;
+}

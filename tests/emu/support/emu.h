@@ -1,0 +1,101 @@
+// A cartridge image running headless in the mGBA emulator core, for tests and tools.
+//
+//   Cartridge cart;                 this build's image (TOLVANE_ROM) and the .elf beside it
+//   Cartridge cart(gba, elf);       another image; elf may be "" for the .elf beside gba
+//   cart.boot(); / cart.boot(seed); power on (seed: RAM, video RAM and registers garbage first),
+//                                   then run until the game polls the keypad
+//   cart.press(keys::START);        hold for 3 frames, release, run until the game polls again
+//   cart.screen()                   the 30 x 20 text shown (tests/support/screen.h)
+//   cart.global("score")            a 32-bit game global, found by its ELF symbol
+//
+// Lower level:
+//   powerOn()                       reset; stops at the cartridge's first instruction, 0x08000000
+//   scramble(seed)                  garbage into work RAM, video RAM, palette, display registers,
+//                                   the registers of every mode; Supervisor mode, IRQ and FIQ masked
+//   runFrames(n), setKeys(mask), hold(mask, frames), release()
+//   waitIdle()                      runs frames until work RAM, the map and the offset have stayed
+//                                   unchanged for 3; returns how many; throws std::runtime_error
+//                                   (with the screen) if that takes 600
+//   step(), stepTo(symbol or address): true once the next instruction is there
+//   pc()                            address of the next instruction; thumb(), cpsr(), reg(n), irqSp()
+//   cycles()                        core cycles since power-on; FRAME_CYCLES per frame
+//   read8/16/32(addr), readString(addr), vofs() (BG2VOFS as the core stored it; write-only on the
+//                                   console); write32(addr, v) also patches the ROM in the core
+//   symbol(name)                    address from the ELF; throws if there is none; elf()
+//   pixels()                        the last rendered frame, WIDTH x HEIGHT, row by row; red in the
+//                                   low byte, then green, blue; the top byte is not colour
+//   errors()                        the first 1000 errors the core logged (bad memory accesses and
+//                                   the like) while this was the newest cartridge
+//
+// Key masks are those of tests/support/keyscript.h (keys::A ...), 1 = held.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "elf.h"
+#include "keyscript.h"
+#include "screen.h"
+
+struct mCore;
+
+class Cartridge {
+public:
+    static constexpr uint32_t FRAME_CYCLES = 280896;
+    static constexpr int WIDTH = 240, HEIGHT = 160;
+    static constexpr int HOLD_FRAMES = 3, IDLE_FRAMES = 3, IDLE_LIMIT = 600;
+
+    Cartridge();
+    explicit Cartridge(const std::string &gbaPath, const std::string &elfPath = "");
+    ~Cartridge();
+    Cartridge(const Cartridge &) = delete;
+    Cartridge &operator=(const Cartridge &) = delete;
+
+    static std::string defaultImage();
+
+    void boot();
+    void boot(uint32_t seed);
+    void press(uint16_t keys, int frames = HOLD_FRAMES);
+
+    void powerOn();
+    void scramble(uint32_t seed);
+    void runFrames(int frames);
+    void setKeys(uint16_t keys);
+    void hold(uint16_t keys, int frames);
+    void release() { setKeys(0); }
+    int waitIdle(int stableFrames = IDLE_FRAMES, int limit = IDLE_LIMIT);
+
+    void step();
+    bool stepTo(uint32_t address, long maxSteps = 10000000);
+    bool stepTo(const std::string &symbolName, long maxSteps = 10000000);
+
+    uint32_t pc() const;
+    bool thumb() const;
+    uint32_t cpsr() const;
+    uint32_t reg(int n) const;
+    uint32_t irqSp() const;
+    uint64_t cycles() const;
+
+    uint8_t read8(uint32_t addr) const;
+    uint16_t read16(uint32_t addr) const;
+    uint32_t read32(uint32_t addr) const;
+    void write32(uint32_t addr, uint32_t value);
+    std::string readString(uint32_t addr, size_t max = 256) const;
+    uint16_t vofs() const;
+    Screen screen() const;
+
+    uint32_t symbol(const std::string &name) const;
+    int32_t global(const std::string &name) const { return static_cast<int32_t>(read32(symbol(name))); }
+    const ElfFile &elf() const { return elf_; }
+
+    const uint32_t *pixels() const { return video_.data(); }
+    const std::vector<std::string> &errors() const { return errors_; }
+
+private:
+    void snapshot(std::vector<uint8_t> &out) const;
+
+    mCore *core_ = nullptr;
+    ElfFile elf_;
+    std::vector<uint32_t> video_;
+    std::vector<std::string> errors_;
+};
