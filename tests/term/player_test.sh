@@ -7,14 +7,15 @@ player=$2
 
 unset TMUX
 work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-term.XXXXXX")
-socket="tolvane-term-$$-$case_name"
 printf 'set -g status off\n' >"$work/tmux.conf"
-tm() { tmux -u -L "$socket" -f "$work/tmux.conf" "$@"; }
+# A private server whose socket goes with the work directory.
+tm() { tmux -u -S "$work/tmux.sock" -f "$work/tmux.conf" "$@"; }
 cleanup() {
     tm kill-server 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM HUP
 
 fail() {
     echo "FAIL: $*"
