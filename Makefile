@@ -1,6 +1,7 @@
 # User-facing commands. Build trees live under build/.
 BUILD := build
 HOST := $(BUILD)/host
+PLAY := $(BUILD)/play
 GBA := $(BUILD)/gba
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 NEED := scripts/need
@@ -28,12 +29,12 @@ host:
 test: rom host
 	@cd $(HOST) && ctest --output-on-failure -j $(JOBS)
 
-# Builds only the terminal player; the host tree's configuration also looks for the test packages.
+# The terminal player has a build tree of its own, without the tests.
 play:
-	@$(NEED) $(BUILD_PKGS) $(TEST_PKGS)
-	@cmake -S . -B $(HOST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_ROM=$(CURDIR)/$(BUILD)/tolvane.gba >/dev/null
-	@cmake --build $(HOST) -j $(JOBS) --target tolvane-play
-	@$(HOST)/host/tolvane-play
+	@$(NEED) $(BUILD_PKGS)
+	@cmake -S . -B $(PLAY) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_TESTS=OFF >/dev/null
+	@cmake --build $(PLAY) -j $(JOBS) --target tolvane-play
+	@$(PLAY)/host/tolvane-play
 
 # Opens the image in an installed mGBA front end when there is a display to show it on.
 emulate: rom
