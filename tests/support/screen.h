@@ -1,4 +1,4 @@
-// The 30 x 20 characters a player sees, decoded from the map ring and the vertical offset.
+// The 30 x 20 characters a player sees, as the tests compare them.
 #pragma once
 #include <array>
 #include <cstdint>
