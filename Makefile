@@ -47,11 +47,15 @@ emulate: rom
 	  exec "$$mgba" $(BUILD)/tolvane.gba; \
 	fi
 
-bench:
-	@echo "Not yet."
+# Cycle figures of the cartridge in the emulator core and the PC board's press rate; PROFILE=1 adds
+# the routines the cycles go to.
+bench: rom host
+	@$(HOST)/tools/bench/tolvane-bench $(if $(PROFILE),--profile)
 
-screenshots:
-	@echo "Not yet."
+# The README's pictures: frames of the cartridge image in the mGBA core, scaled 2x.
+SHOTS := title: help:START main:START 'answered:UP*12,A' menu:SELECT
+screenshots: rom host
+	@$(HOST)/tools/screenshot/tolvane-shot --rom $(BUILD)/tolvane.gba --out docs $(SHOTS)
 
 clean:
 	rm -rf $(BUILD)
