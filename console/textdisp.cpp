@@ -45,15 +45,18 @@ int16_t CTextDisp::Init() {
             for (uint16_t k = 0; k < 6; k++)
                 hw::write16(hw::PALETTE + 2 * (32 + 36 * i + 6 * j + k), map[i] << 10 | map[j] << 5 | map[k]);
 
-    for (uint16_t c = 21; c <= 127; c++) {
-        for (uint16_t r = 0; r < 8; r++) {
-            uint8_t bits = fontData[(c - 21) * 8 + r];
-            for (uint16_t w = 0; w < 4; w++) {
-                uint8_t left = (bits & (0x80 >> (2 * w))) ? textColor : bgColor;
-                uint8_t right = (bits & (0x40 >> (2 * w))) ? textColor : bgColor;
-                hw::write16(hw::VRAM + 64 * c + 8 * r + 2 * w, left | right << 8);
-            }
-        }
+    // Two neighbouring pixels per word, by their two font bits (left pixel in bit 1).
+    const uint16_t pairs[4] = {
+        static_cast<uint16_t>(bgColor | bgColor << 8), static_cast<uint16_t>(bgColor | textColor << 8),
+        static_cast<uint16_t>(textColor | bgColor << 8), static_cast<uint16_t>(textColor | textColor << 8)};
+    // Tiles 21-127 lie one after the other, 8 bytes a row, as the font's rows do.
+    uint32_t word = hw::VRAM + 64 * 21;
+    for (unsigned i = 0; i < sizeof fontData; i++, word += 8) {
+        const uint8_t bits = fontData[i];
+        hw::write16(word, pairs[bits >> 6]);
+        hw::write16(word + 2, pairs[bits >> 4 & 3]);
+        hw::write16(word + 4, pairs[bits >> 2 & 3]);
+        hw::write16(word + 6, pairs[bits & 3]);
     }
 
     Clear();
