@@ -65,21 +65,26 @@ int16_t CTextDisp::Init() {
 }
 
 int16_t CTextDisp::Print(const char *string) {
-    uint16_t row = yPos % RING_ROWS;
-    for (uint16_t i = 0; string[i] != 0; i++) {
-        if (xPos == COLUMNS) {
+    const uint16_t flips = (orientation & 3) << 10;
+    uint16_t *row = textMap + yPos % RING_ROWS * MAP_WIDTH;
+    uint16_t x = xPos;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(string); *p != 0; p++) {
+        if (x == COLUMNS) {
             crlf();
-            row = yPos % RING_ROWS;
+            x = 0;
+            row = textMap + yPos % RING_ROWS * MAP_WIDTH;
         }
-        uint8_t byte = static_cast<uint8_t>(string[i]);
-        if (byte >= 21 && byte <= 127) {
-            putCell(textMap, row, xPos, byte | (orientation & 3) << 10);
-            xPos++;
+        const unsigned byte = *p;
+        if (byte - 21 <= 127 - 21) {
+            hw::write16(reinterpret_cast<uintptr_t>(row + x), byte | flips);
+            x++;
         } else if (byte == '\n') {
             crlf();
-            row = yPos % RING_ROWS;
+            x = 0;
+            row = textMap + yPos % RING_ROWS * MAP_WIDTH;
         }
     }
+    xPos = x;
     return 0;
 }
 
