@@ -88,7 +88,17 @@ int16_t CTextDisp::Print(const char *string) {
     return 0;
 }
 
+// A format without a conversion that fits the buffer prints as it stands, as formatting would leave it.
+static bool plain(const char *format) {
+    for (int i = 0; i < BUF_SIZE; i++) {
+        if (format[i] == 0) return true;
+        if (format[i] == '%') return false;
+    }
+    return false;
+}
+
 int16_t CTextDisp::Printf(const char *format, ...) {
+    if (plain(format)) return Print(format);
     char buf[BUF_SIZE];
     va_list args;
     va_start(args, format);
@@ -153,6 +163,10 @@ extern "C" void TDInit() {
 }
 
 extern "C" void TDPrintf(const char *format, ...) {
+    if (plain(format)) {
+        ptd->Print(format);
+        return;
+    }
     char buf[BUF_SIZE];
     va_list args;
     va_start(args, format);
