@@ -3,11 +3,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "board.h"
+#include "expected_screens.h"
 #include "game.h"
 #include "hw.h"
 #include "keyscript.h"
@@ -126,41 +126,3 @@ struct Play {
         return hostScreen();
     }
 };
-
-using Rows = std::map<int, std::string>;
-
-inline Rows with(Rows rows, const Rows &more) {
-    for (const auto &row : more) rows[row.first] = row.second;
-    return rows;
-}
-
-inline Rows titleBlock() { return {{0, "     Tolvane"}, {1, "     for Gameboy Advance"}}; }
-
-inline Rows mainScreen(int position, const std::string &name, int guess, int correct, int score) {
-    return with(titleBlock(), {{3, "Enter Book #: " + std::to_string(position)},
-                               {5, name},
-                               {15, "Guess count:" + std::to_string(guess)},
-                               {16, "Correct count:" + std::to_string(correct)},
-                               {17, "Score : " + std::to_string(score)},
-                               {19, "by:Brannoch"}});
-}
-
-inline Rows gameOverText() { return {{11, "Game Over!"}, {12, "Press Start Button"}, {13, "to start over"}}; }
-
-inline Rows helpScreen() {
-    return with(titleBlock(), {{3, "A Btn - Check ans"}, {4, "B Btn - Hint"}, {5, "Up    - Book Up"},
-                               {6, "Down  - Book Dwn"}, {7, "Right - Page Up"}, {8, "Left  - Page Down"},
-                               {9, "Start - Reset"}, {10, "Select- Options"}, {14, "Press Start"}});
-}
-
-// Every row of the screen against `want`; rows not named must be blank.
-inline ::testing::AssertionResult screenIs(const Screen &s, const Rows &want) {
-    std::string wrong;
-    for (int r = 0; r < Screen::ROWS; r++) {
-        auto it = want.find(r);
-        const std::string expected = it == want.end() ? "" : it->second;
-        if (s[r] != expected) wrong += "row " + std::to_string(r) + ": want \"" + expected + "\"\n";
-    }
-    if (wrong.empty()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << wrong << "screen:\n" << s.dump();
-}

@@ -9,11 +9,6 @@ namespace {
 
 using Script = std::function<void(Play &)>;
 
-Rows correct(const char *name) { return {{8, "Correct!!...."}, {9, name}}; }
-const Rows sorry = {{9, "Sorry, try again..."}};
-Rows nope(const char *name) { return {{9, "Nope! Answer was..."}, {10, name}}; }
-Rows hint(const char *text) { return {{11, "Hint:"}, {12, std::string("Starts with: ") + text}}; }
-
 TEST(Answers, Outcomes) {
     const struct {
         const char *name;
@@ -82,8 +77,7 @@ TEST(Reset, DialogWaitsForAOrB) {
     Play play;
     play.press(keys::A).press(keys::START);
     play.press(keys::SELECT).press(keys::UP).press(keys::START).press(keys::RIGHT).press(keys::R).hold(keys::A | keys::B, 100);
-    EXPECT_TRUE(screenIs(play.run(), with(mainScreen(1, "Acts", 2, 0, 0),
-                                          {{8, "Reset game?"}, {9, "A - Reset"}, {10, "B - Cancel"}})));
+    EXPECT_TRUE(screenIs(play.run(), with(mainScreen(1, "Acts", 2, 0, 0), resetQuestion)));
     EXPECT_EQ(books_guess_no, 0);
     EXPECT_EQ(temp, 0);
 }
@@ -130,14 +124,6 @@ TEST(Reset, PositionRowReadsOneBeforeAndAfterTheRedraw) {
     EXPECT_TRUE(screenIs(hostScreen(), mainScreen(1, "Acts", 1, 0, 0)));
     DisplayMain();
     EXPECT_TRUE(screenIs(hostScreen(), mainScreen(1, "Acts", 1, 0, 0)));
-}
-
-Rows menuScreen(int highlighted) {
-    const char *labels[5] = {"start at NT", "start at OT", "goto a book", "view help", "Exit"};
-    Rows rows = titleBlock();
-    for (int line = 1; line <= 5; line++)
-        rows[3 + line] = std::string(line == highlighted ? "--> " : "    ") + labels[line - 1];
-    return rows;
 }
 
 TEST(Menu, Highlight) {
@@ -200,14 +186,6 @@ TEST(Menu, HelpIsLeftOnlyWithStart) {
     play.press(keys::A).press(keys::B).press(keys::SELECT).press(keys::UP).press(keys::DOWN).press(keys::START | keys::A);
     EXPECT_TRUE(screenIs(play.run(), helpScreen()));
     EXPECT_EQ(options, 4);
-}
-
-Rows pickerScreen(int position) {
-    return with(titleBlock(), {{6, "press A button when done"},
-                               {8, "please enter a book from"},
-                               {9, "1 to 66"},
-                               {11, "Press B to reset book"},
-                               {13, "goto book #: " + std::to_string(position)}});
 }
 
 TEST(Picker, Steps) {
