@@ -68,13 +68,13 @@ HW_FAST_CODE int16_t CTextDisp::Print(const char *string) {
     const uint16_t flips = (orientation & 3) << 10;
     uint16_t *row = textMap + yPos % RING_ROWS * MAP_WIDTH;
     uint16_t x = xPos;
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(string); *p != 0; p++) {
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(string);
+    for (unsigned byte; (byte = *p) != 0; p++) {
         if (x == COLUMNS) {
             crlf();
             x = 0;
             row = textMap + yPos % RING_ROWS * MAP_WIDTH;
         }
-        const unsigned byte = *p;
         if (byte - 21 <= 127 - 21) {
             hw::write16(reinterpret_cast<uintptr_t>(row + x), byte | flips);
             x++;
