@@ -64,7 +64,7 @@ int16_t CTextDisp::Init() {
     return 0;
 }
 
-HW_FAST_CODE int16_t CTextDisp::Print(const char *string) {
+int16_t CTextDisp::Print(const char *string) {
     const uint16_t flips = (orientation & 3) << 10;
     uint16_t *row = textMap + yPos % RING_ROWS * MAP_WIDTH;
     uint16_t x = xPos;
@@ -97,7 +97,7 @@ static bool plain(const char *format) {
     return false;
 }
 
-HW_FAST_CODE int16_t CTextDisp::Printf(const char *format, ...) {
+int16_t CTextDisp::Printf(const char *format, ...) {
     if (plain(format)) return Print(format);
     char buf[BUF_SIZE];
     va_list args;
@@ -107,7 +107,7 @@ HW_FAST_CODE int16_t CTextDisp::Printf(const char *format, ...) {
     return Print(buf);
 }
 
-HW_FAST_CODE int16_t CTextDisp::crlf() {
+int16_t CTextDisp::crlf() {
     xPos = 0;
     yPos++;
     if (static_cast<uint16_t>(yPos - scrollPos) == ROWS) {
@@ -121,13 +121,13 @@ HW_FAST_CODE int16_t CTextDisp::crlf() {
     return 0;
 }
 
-HW_FAST_CODE int16_t CTextDisp::Scroll(short val) {
+int16_t CTextDisp::Scroll(short val) {
     scrollPos += val;
     hw::write16(hw::BG2VOFS, (scrollPos % RING_ROWS) * 8);
     return 0;
 }
 
-HW_FAST_CODE int16_t CTextDisp::Clear() {
+int16_t CTextDisp::Clear() {
     xPos = 0;
     yPos = 0;
     scrollPos = 0;

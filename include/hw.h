@@ -18,12 +18,9 @@ enum : uint32_t {
 // Served by the simulated board on the PC.
 uint16_t read16(uint32_t addr);
 void write16(uint32_t addr, uint16_t value);
-#define HW_FAST_CODE
 #else
 inline uint16_t read16(uint32_t addr) { return *reinterpret_cast<volatile uint16_t *>(addr); }
 inline void write16(uint32_t addr, uint16_t value) { *reinterpret_cast<volatile uint16_t *>(addr) = value; }
-// A hot routine: the start-up copies it into internal work RAM, which fetches in one cycle.
-#define HW_FAST_CODE __attribute__((section(".iwram")))
 #endif
 
 }  // namespace hw

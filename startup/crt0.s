@@ -75,20 +75,6 @@ start_vector:
     mov     r0, #0x1F               @ System mode
     msr     cpsr_fc, r0
     ldr     sp, lit_sp_usr
-
-    @ The hot routines into internal work RAM, eight words at a time (the size is a multiple of 32).
-    ldr     r0, lit_iwram_start
-    ldr     r1, lit_iwram_end
-    ldr     r2, lit_rom_iwram_start
-    subs    r1, r1, r0
-    beq     IWRAMe
-IWRAMs:
-    ldmia   r2!, {r3-r10}
-    stmia   r0!, {r3-r10}
-    subs    r1, r1, #32
-    bne     IWRAMs
-IWRAMe:
-
     add     r0, pc, #1              @ pc reads 8 ahead: the first Thumb instruction, bit 0 set
     bx      r0
 
@@ -147,6 +133,3 @@ lit_ctor_list:      .word __CTOR_LIST__
 lit_ctor_end:       .word __CTOR_END__
 lit_dtor_list:      .word __DTOR_LIST__
 lit_dtor_end:       .word __DTOR_END__
-lit_iwram_start:    .word __iwram_start
-lit_iwram_end:      .word __iwram_end
-lit_rom_iwram_start: .word __rom_iwram_start

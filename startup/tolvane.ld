@@ -6,7 +6,6 @@ ENTRY(start_vector)
 MEMORY {
     ROM (rx) : ORIGIN = 0x08000000, LENGTH = 32M
     EWRAM (rwx) : ORIGIN = 0x02000000, LENGTH = 256K
-    IWRAM (rwx) : ORIGIN = 0x03000000, LENGTH = 16K
 }
 
 __sp_usr = 0x03007F00;
@@ -15,7 +14,6 @@ __sp_irq = 0x03007FA0;
 /* Explicit segments: the ROM bytes, the data's ROM copy (loaded at its ROM address), the data in RAM. */
 PHDRS {
     rom PT_LOAD FLAGS(5);
-    iwram PT_LOAD FLAGS(5);
     data PT_LOAD FLAGS(6);
     bss PT_LOAD FLAGS(6);
 }
@@ -34,16 +32,6 @@ SECTIONS {
     .ARM.exidx : {
         *(.ARM.exidx* .gnu.linkonce.armexidx.*)
     } >ROM :rom
-
-    /* Hot routines (HW_FAST_CODE) run from internal work RAM, below the stacks; the start-up
-       copies them 32 bytes at a time from their ROM copy, which follows the read-only data. */
-    .iwram : ALIGN(4) {
-        __iwram_start = .;
-        *(.iwram .iwram.*)
-        . = ALIGN(32);
-        __iwram_end = .;
-    } >IWRAM AT>ROM :iwram
-    __rom_iwram_start = LOADADDR(.iwram);
 
     .data : ALIGN(4) {
         __ram_data_start = .;
