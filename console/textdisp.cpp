@@ -21,12 +21,11 @@ alignas(CTextDisp) unsigned char tdmem[sizeof(CTextDisp)];
 
 CTextDisp::CTextDisp() { Init(); }
 
-static void putCell(uint16_t *map, uint16_t ringRow, uint16_t column, uint16_t value) {
-    hw::write16(reinterpret_cast<uintptr_t>(map + ringRow * MAP_WIDTH + column), value);
-}
-
 static void blankRow(uint16_t *map, uint16_t ringRow) {
-    for (uint16_t c = 0; c < COLUMNS; c++) putCell(map, ringRow, c, BLANK);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(map + ringRow * MAP_WIDTH);
+    // One store per cell, no loop counting: the main screen blanks a few hundred cells a key press.
+#pragma GCC unroll 30
+    for (uint16_t c = 0; c < COLUMNS; c++) hw::write16(first + 2 * c, BLANK);
 }
 
 int16_t CTextDisp::Init() {
