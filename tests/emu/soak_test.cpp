@@ -98,7 +98,7 @@ TEST(CartridgeSoak, HundredThousandFramesOfRandomKeys) {
     RecordProperty("cpu_ms", int(cpu * 1000));
 
     EXPECT_GT(depth, 0u) << "the stack was never used: the pattern was not in place";
-    EXPECT_LT(depth, 2048u) << where;
+    EXPECT_LT(depth, 2048u) << where << ": a runaway stack, or code or data placed in internal work RAM";
     for (uint32_t at = SP_USR; at < IWRAM_END; at += 4)
         EXPECT_EQ(cart.read32(at), pattern(at)) << "the IRQ stack or the unused top of internal work RAM, at 0x"
                                                 << std::hex << at;
