@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 
 #include "emu.h"
 #include "expected_screens.h"
@@ -9,11 +10,11 @@
 
 namespace {
 
-// The cartridge past the title and help screens, keeping track of the selected name and the
-// menu's highlighted line so that moves can be given by their target.
+// The cartridge past the title and help screens, keeping track of the selected name so that
+// answers can be given by their position.
 struct Quiz {
     Cartridge cart;
-    int selected = 0, option = 1;
+    int selected = 0;
 
     Quiz() {
         cart.boot();
@@ -38,14 +39,8 @@ struct Quiz {
         selectIndex(rules::choiceFor(position - 1));
         cart.press(keys::A);
     }
-    void openMenu(int line) {
-        cart.press(keys::SELECT);
-        int down = (line - option + 5) % 5;
-        if (down <= 5 - down)
-            times(keys::DOWN, down);
-        else
-            times(keys::UP, 5 - down);
-        option = line;
+    void pressEach(std::initializer_list<int> keys) {
+        for (int key : keys) cart.press(uint16_t(key));
     }
     void reset() {
         cart.press(keys::START);
@@ -72,32 +67,29 @@ TEST(CartridgeQuiz, SameScreensAsOnThePcBoard) {
         {"the next redraw shows the charge", [&] { q.cart.press(keys::R); },
          with(mainScreen(1, "Acts", 2, 0, -1), hint("G"))},
         {"reset dialog", [&] { q.cart.press(keys::START); }, with(mainScreen(1, "Acts", 2, 0, -1), resetQuestion)},
-        {"other keys leave the question", [&] {
-             for (int key : std::initializer_list<int>{keys::SELECT, keys::START, keys::UP, keys::R, keys::A | keys::B})
-                 q.cart.press(uint16_t(key));
-         }, with(mainScreen(1, "Acts", 2, 0, -1), resetQuestion)},
+        {"other keys leave the question",
+         [&] { q.pressEach({keys::SELECT, keys::START, keys::UP, keys::R, keys::A | keys::B}); },
+         with(mainScreen(1, "Acts", 2, 0, -1), resetQuestion)},
         {"reset cancelled", [&] { q.cart.press(keys::B); }, mainScreen(1, "Acts", 2, 0, -1)},
         {"third wrong attempt", [&] { q.times(keys::A, 2); }, with(mainScreen(2, "Acts", 1, 0, -6), nope("Genesis"))},
         {"right answer", [&] { q.answer(2); }, with(mainScreen(3, "Exodus", 1, 1, 4), correct("Exodus"))},
         {"menu", [&] { q.cart.press(keys::SELECT); }, menuScreen(1)},
         {"menu wraps upwards", [&] { q.cart.press(keys::UP); }, menuScreen(5)},
         {"menu wraps downwards", [&] { q.cart.press(keys::DOWN); }, menuScreen(1)},
-        {"picker", [&] { q.times(keys::DOWN, 2), q.cart.press(keys::A); }, pickerScreen(3)},
+        {"picker", [&] { q.pressEach({keys::DOWN, keys::DOWN, keys::A}); }, pickerScreen(3)},
         {"Left below 11 does nothing", [&] { q.cart.press(keys::LEFT); }, pickerScreen(3)},
         {"Down wraps from 1 to 66", [&] { q.times(keys::DOWN, 3); }, pickerScreen(66)},
         {"Right above 56 does nothing", [&] { q.cart.press(keys::R); }, pickerScreen(66)},
-        {"Up wraps from 66 to 1, Right steps 10", [&] { q.cart.press(keys::UP), q.cart.press(keys::RIGHT); },
-         pickerScreen(11)},
+        {"Up wraps from 66 to 1, Right steps 10", [&] { q.pressEach({keys::UP, keys::RIGHT}); }, pickerScreen(11)},
         {"one digit after two", [&] { q.times(keys::DOWN, 2); }, pickerScreen(9)},
         {"B back to the opening position", [&] { q.cart.press(keys::B); }, pickerScreen(3)},
         {"picker left with A", [&] { q.cart.press(keys::A); }, menuClosed},
         {"highlight kept", [&] { q.cart.press(keys::SELECT); }, menuScreen(3)},
-        {"help from the menu", [&] { q.cart.press(keys::DOWN), q.cart.press(keys::A); }, helpScreen()},
-        {"help left only with Start", [&] {
-             for (uint16_t key : {keys::A, keys::B, keys::SELECT, keys::DOWN}) q.cart.press(key);
-         }, helpScreen()},
+        {"help from the menu", [&] { q.pressEach({keys::DOWN, keys::A}); }, helpScreen()},
+        {"help left only with Start", [&] { q.pressEach({keys::A, keys::B, keys::SELECT, keys::DOWN}); },
+         helpScreen()},
         {"back on the main screen", [&] { q.cart.press(keys::START); }, menuClosed},
-        {"start at NT keeps the rest", [&] { q.option = 4, q.openMenu(1), q.cart.press(keys::A); },
+        {"start at NT keeps the rest", [&] { q.pressEach({keys::SELECT, keys::DOWN, keys::DOWN, keys::A}); },
          mainScreen(40, "Exodus", 1, 1, 4)},
         {"reset at a two-digit position", [&] { q.reset(); }, mainScreen(1, "Acts", 1, 0, 0)},
     };
