@@ -41,7 +41,7 @@ void report(const std::string &what, uint64_t value, const char *unit, uint64_t 
             const Profile *profile = nullptr) {
     const bool met = value <= goal;
     misses += !met;
-    std::printf("  %-46s %11s %-6s  goal %9s %-22s %s\n", what.c_str(), thousands(value).c_str(), unit,
+    std::printf("  %-56s %11s %-6s  goal %9s %-22s %s\n", what.c_str(), thousands(value).c_str(), unit,
                 thousands(goal).c_str(), ("(" + std::string(goalName) + ")").c_str(),
                 met ? "met" : ("MISSED by " + thousands(value - goal)).c_str());
     if (profiling && profile) std::fputs(profile->top(8).c_str(), stdout);
@@ -110,6 +110,16 @@ void releaseFigure(Cartridge &cart, Probe &probe, uint16_t key, const char *keyN
            "3 frames", &profile);
 }
 
+// Select, the menu's cursor moved down to "goto a book", then the picker down to position 66.
+void pickLastPosition(Cartridge &cart, int menuDowns, int pickerDowns) {
+    cart.press(keys::SELECT);
+    for (int i = 0; i < menuDowns; i++) cart.press(keys::DOWN);
+    cart.press(keys::A);
+    for (int i = 0; i < pickerDowns; i++) cart.press(keys::DOWN);
+    cart.press(keys::A);
+    if (cart.global("current_bk_no") != 65) throw std::runtime_error("the picker did not reach position 66");
+}
+
 void cartridgeFigures(const std::string &image) {
     Cartridge cart(image);
     Routines routines(cart.elf());
@@ -131,15 +141,16 @@ void cartridgeFigures(const std::string &image) {
     // Position 2 (Exodus): index 8 of the choice list.
     cart.press(keys::RIGHT);
     answerFigure(cart, probe, "right answer", "Correct!!....");
-    // The picker to position 66 (from 3, down past 1), then "Revelation", index 59.
-    cart.press(keys::SELECT);
-    cart.press(keys::DOWN);
-    cart.press(keys::DOWN);
+    // The picker to position 66 (from 3, down past 1); "Exodus" is still selected.
+    pickLastPosition(cart, 2, 3);
     cart.press(keys::A);
-    for (int i = 0; i < 3; i++) cart.press(keys::DOWN);
     cart.press(keys::A);
-    if (cart.global("current_bk_no") != 65) throw std::runtime_error("the picker did not reach position 66");
-    for (int i = 0; i < 6; i++) cart.press(keys::RIGHT);
+    answerFigure(cart, probe, "last position, third wrong, game over", "Nope! Answer was...");
+    // A new game, the picker again (the menu remembers its line), and "Revelation", index 59.
+    cart.press(keys::START);
+    cart.press(keys::A);
+    pickLastPosition(cart, 0, 1);
+    for (int i = 0; i < 7; i++) cart.press(keys::RIGHT);
     for (int i = 0; i < 3; i++) cart.press(keys::UP);
     answerFigure(cart, probe, "last right answer, game over", "Game Over!");
     answerFigure(cart, probe, "A when the game is over", "Game Over!");
@@ -164,7 +175,7 @@ void boardFigure() {
     const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
     const long total = PRESSES + 2;
     std::printf("PC board (CPU time by std::clock):\n");
-    std::printf("  %-46s %11s %-6s  %.2f s of CPU; 1,000,000 presses take %.1f s (no goal set)\n",
+    std::printf("  %-56s %11s %-6s  %.2f s of CPU; 1,000,000 presses take %.1f s (no goal set)\n",
                 "scripted play", thousands(static_cast<uint64_t>(total / seconds)).c_str(), "/s", seconds,
                 1e6 * seconds / double(total));
 }
