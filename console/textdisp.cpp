@@ -96,14 +96,65 @@ static bool plain(const char *format) {
     return false;
 }
 
+static int putText(char *buf, int n, const char *text) {
+    while (*text != 0 && n < BUF_SIZE - 1) buf[n++] = *text++;
+    return n;
+}
+
+static int putDecimal(char *buf, int n, int value) {
+    char digits[10];
+    int count = 0;
+    unsigned rest = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    do {
+        digits[count++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (value < 0 && n < BUF_SIZE - 1) buf[n++] = '-';
+    while (count > 0 && n < BUF_SIZE - 1) buf[n++] = digits[--count];
+    return n;
+}
+
+// The text vsnprintf would leave in buf, at most 127 characters. "%d", "%s" and "%%" are done
+// here, a few hundred cycles cheaper each; a format with any other conversion goes to vsnprintf.
+static const char *formatText(char *buf, const char *format, va_list args) {
+    if (plain(format)) return format;
+    va_list whole;
+    va_copy(whole, args);
+    int n = 0;
+    for (const char *f = format; *f != 0 && n < BUF_SIZE - 1; f++) {
+        if (*f != '%') {
+            buf[n++] = *f;
+            continue;
+        }
+        const char *text;
+        switch (*++f) {
+        case 'd':
+            n = putDecimal(buf, n, va_arg(args, int));
+            continue;
+        case 's':
+            if ((text = va_arg(args, const char *)) == nullptr) break;
+            n = putText(buf, n, text);
+            continue;
+        case '%':
+            buf[n++] = '%';
+            continue;
+        }
+        vsnprintf(buf, BUF_SIZE, format, whole);
+        va_end(whole);
+        return buf;
+    }
+    buf[n] = 0;
+    va_end(whole);
+    return buf;
+}
+
 int16_t CTextDisp::Printf(const char *format, ...) {
-    if (plain(format)) return Print(format);
     char buf[BUF_SIZE];
     va_list args;
     va_start(args, format);
-    vsnprintf(buf, sizeof buf, format, args);
+    const char *text = formatText(buf, format, args);
     va_end(args);
-    return Print(buf);
+    return Print(text);
 }
 
 int16_t CTextDisp::crlf() {
@@ -162,14 +213,10 @@ extern "C" void TDInit() {
 }
 
 extern "C" void TDPrintf(const char *format, ...) {
-    if (plain(format)) {
-        ptd->Print(format);
-        return;
-    }
     char buf[BUF_SIZE];
     va_list args;
     va_start(args, format);
-    vsnprintf(buf, sizeof buf, format, args);
+    const char *text = formatText(buf, format, args);
     va_end(args);
-    ptd->Print(buf);
+    ptd->Print(text);
 }
