@@ -63,27 +63,46 @@ int16_t CTextDisp::Init() {
     return 0;
 }
 
-int16_t CTextDisp::Print(const char *string) {
+static uint16_t *ringRow(uint16_t *map, uint16_t y) { return map + y % RING_ROWS * MAP_WIDTH; }
+
+template <bool FORMAT>
+const char *CTextDisp::Draw(const char *string) {
     const uint16_t flips = (orientation & 3) << 10;
-    uint16_t *row = textMap + yPos % RING_ROWS * MAP_WIDTH;
-    uint16_t x = xPos;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(string);
-    for (unsigned byte; (byte = *p) != 0; p++) {
-        if (x == COLUMNS) {
-            crlf();
-            x = 0;
-            row = textMap + yPos % RING_ROWS * MAP_WIDTH;
-        }
+    const unsigned char *const cut = p + (BUF_SIZE - 1);
+    uint16_t *cell = ringRow(textMap, yPos) + xPos;
+    uint16_t *full = ringRow(textMap, yPos) + COLUMNS;  // the cell after the row's last
+    for (;; p++) {
+        const unsigned byte = *p;
         if (byte - 21 <= 127 - 21) {
-            hw::write16(reinterpret_cast<uintptr_t>(row + x), byte | flips);
-            x++;
-        } else if (byte == '\n') {
+            if (FORMAT && (byte == '%' || p == cut)) break;
+            if (cell == full) {
+                crlf();
+                cell = ringRow(textMap, yPos);
+                full = cell + COLUMNS;
+            }
+            hw::write16(reinterpret_cast<uintptr_t>(cell), byte | flips);
+            cell++;
+            continue;
+        }
+        if (byte == 0 || (FORMAT && p == cut)) break;
+        if (cell == full) {
             crlf();
-            x = 0;
-            row = textMap + yPos % RING_ROWS * MAP_WIDTH;
+            cell = ringRow(textMap, yPos);
+            full = cell + COLUMNS;
+        }
+        if (byte == '\n') {
+            crlf();
+            cell = ringRow(textMap, yPos);
+            full = cell + COLUMNS;
         }
     }
-    xPos = x;
+    xPos = static_cast<uint16_t>(COLUMNS - (full - cell));
+    return reinterpret_cast<const char *>(p);
+}
+
+int16_t CTextDisp::Print(const char *string) {
+    Draw<false>(string);
     return 0;
 }
 
@@ -114,14 +133,14 @@ static int putDecimal(char *buf, int n, int value) {
     return n;
 }
 
-// The text vsnprintf would leave in buf, at most 127 characters. "%d", "%s" and "%%" are done
-// here, a few hundred cycles cheaper each; a format with any other conversion goes to vsnprintf.
-static const char *formatText(char *buf, const char *format, va_list args) {
-    if (plain(format)) return format;
+// The text vsnprintf would leave in buf, from its byte `from` on (the bytes before it are plain
+// text: no conversion). "%d", "%s" and "%%" are done here, a few hundred cycles cheaper each; a
+// format with any other conversion goes to vsnprintf.
+static const char *formatText(char *buf, const char *format, int from, va_list args) {
     va_list whole;
     va_copy(whole, args);
-    int n = 0;
-    for (const char *f = format; *f != 0 && n < BUF_SIZE - 1; f++) {
+    int n = from;
+    for (const char *f = format + from; *f != 0 && n < BUF_SIZE - 1; f++) {
         if (*f != '%') {
             buf[n++] = *f;
             continue;
@@ -141,18 +160,21 @@ static const char *formatText(char *buf, const char *format, va_list args) {
         }
         vsnprintf(buf, BUF_SIZE, format, whole);
         va_end(whole);
-        return buf;
+        return buf + from;
     }
     buf[n] = 0;
     va_end(whole);
-    return buf;
+    return buf + from;
 }
 
+// The plain text before the first conversion is drawn straight from the format.
 int16_t CTextDisp::Printf(const char *format, ...) {
+    const char *rest = Draw<true>(format);
+    if (*rest != '%') return 0;
     char buf[BUF_SIZE];
     va_list args;
     va_start(args, format);
-    const char *text = formatText(buf, format, args);
+    const char *text = formatText(buf, format, static_cast<int>(rest - format), args);
     va_end(args);
     return Print(text);
 }
@@ -213,10 +235,14 @@ extern "C" void TDInit() {
 }
 
 extern "C" void TDPrintf(const char *format, ...) {
+    if (plain(format)) {
+        ptd->Print(format);
+        return;
+    }
     char buf[BUF_SIZE];
     va_list args;
     va_start(args, format);
-    const char *text = formatText(buf, format, args);
+    const char *text = formatText(buf, format, 0, args);
     va_end(args);
     ptd->Print(text);
 }

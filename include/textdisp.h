@@ -19,6 +19,8 @@ public:
 private:
     int16_t Init();
     int16_t crlf();
+    // Print's drawing; with FORMAT it stops at a '%' or after 127 bytes. Returns where it stopped.
+    template <bool FORMAT> const char *Draw(const char *string);
 
     uint16_t xPos;
     uint16_t yPos;
