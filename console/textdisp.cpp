@@ -74,9 +74,9 @@ const char *CTextDisp::Draw(const char *string) {
     uint16_t *full = ringRow(textMap, yPos) + COLUMNS;  // the cell after the row's last
     for (;; p++) {
         const unsigned byte = *p;
-        if (byte - 21 <= 127 - 21) {
-            if (FORMAT && (byte == '%' || p == cut)) break;
-            if (cell == full) {
+        if (__builtin_expect(byte - 21 <= 127 - 21, 1)) {
+            if (FORMAT && __builtin_expect(byte == '%' || p == cut, 0)) break;
+            if (__builtin_expect(cell == full, 0)) {
                 crlf();
                 cell = ringRow(textMap, yPos);
                 full = cell + COLUMNS;
