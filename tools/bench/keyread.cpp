@@ -67,13 +67,15 @@ Routines::Routines(const ElfFile &elf) {
         }
     }
     std::sort(ranges_.begin(), ranges_.end(), [](const Range &x, const Range &y) { return x.start < y.start; });
+    startUp_ = elf.symbol("start_vector").value_or(0);
 }
 
 std::string Routines::at(uint32_t address) const {
     auto it = std::upper_bound(ranges_.begin(), ranges_.end(), address,
                                [](uint32_t a, const Range &r) { return a < r.start; });
     if (it != ranges_.begin() && address < std::prev(it)->end) return std::prev(it)->name;
-    return address < 0x08000000 + 0x1000 ? "(start-up)" : "(other)";
+    const bool startUp = startUp_ && address >= startUp_ && (ranges_.empty() || address < ranges_.front().start);
+    return startUp ? "(start-up)" : "(outside the functions)";
 }
 
 std::string Profile::top(int count) const {
@@ -84,7 +86,7 @@ std::string Profile::top(int count) const {
     std::string out;
     char line[160];
     for (int i = 0; i < count && i < int(sorted.size()); i++) {
-        std::snprintf(line, sizeof line, "      %-36s %9llu  %5.1f%%\n", sorted[i].first.c_str(),
+        std::snprintf(line, sizeof line, "      %-52s %9llu  %5.1f%%\n", sorted[i].first.c_str(),
                       static_cast<unsigned long long>(sorted[i].second),
                       total ? 100.0 * double(sorted[i].second) / double(total) : 0.0);
         out += line;

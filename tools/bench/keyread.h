@@ -20,6 +20,7 @@ private:
         std::string name;
     };
     std::vector<Range> ranges_;  // sorted by start
+    uint32_t startUp_ = 0;       // start_vector: the start-up runs from there up to the first function
 };
 
 // Cycles spent in each routine while the probe stepped.
