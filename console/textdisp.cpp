@@ -69,13 +69,13 @@ template <bool FORMAT>
 const char *CTextDisp::Draw(const char *string) {
     const uint16_t flips = (orientation & 3) << 10;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(string);
-    const unsigned char *const cut = p + (BUF_SIZE - 1);
+    const uintptr_t cut = reinterpret_cast<uintptr_t>(p) + (BUF_SIZE - 1);  // where formatting would cut
     uint16_t *cell = ringRow(textMap, yPos) + xPos;
     uint16_t *full = ringRow(textMap, yPos) + COLUMNS;  // the cell after the row's last
     for (;; p++) {
         const unsigned byte = *p;
         if (__builtin_expect(byte - 21 <= 127 - 21, 1)) {
-            if (FORMAT && __builtin_expect(byte == '%' || p == cut, 0)) break;
+            if (FORMAT && __builtin_expect(byte == '%' || reinterpret_cast<uintptr_t>(p) == cut, 0)) break;
             if (__builtin_expect(cell == full, 0)) {
                 crlf();
                 cell = ringRow(textMap, yPos);
@@ -85,7 +85,7 @@ const char *CTextDisp::Draw(const char *string) {
             cell++;
             continue;
         }
-        if (byte == 0 || (FORMAT && p == cut)) break;
+        if (byte == 0 || (FORMAT && reinterpret_cast<uintptr_t>(p) == cut)) break;
         if (cell == full) {
             crlf();
             cell = ringRow(textMap, yPos);
