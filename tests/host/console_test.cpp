@@ -1,7 +1,9 @@
 // The text console on the simulated board, driven directly.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
+#include <functional>
 #include <cstring>
 #include <new>
 #include <string>
@@ -333,6 +335,43 @@ TEST_F(Console, OverlongFormattedTextShowsItsFirst127Characters) {
         EXPECT_EQ(s[5], "") << p.name;
         EXPECT_EQ(position(), std::make_pair(7, 4)) << p.name;
     }
+}
+
+TEST_F(Console, FormattedTextIsWhatTheCLibraryFormats) {
+    const std::string prefix126(126, 'p'), prefix127(127, 'q'), plain200(200, 'r');
+    char expected[128];
+    const struct {
+        const char *name;
+        std::function<void()> printf;
+        std::function<void()> snprintf;
+    } cases[] = {
+#define CASE(...) {#__VA_ARGS__, [&] { td.Printf(__VA_ARGS__); }, [&] { std::snprintf(expected, sizeof expected, __VA_ARGS__); }}
+        CASE("Guess count:%d  \n", 3),
+        CASE("Score : %d\n", -5),
+        CASE("%d|%d|%d", INT_MIN, INT_MAX, 0),
+        CASE("goto book #: %s", "66"),
+        CASE("[%s]%%[%s]", "", "II Thessalonians"),
+        CASE("%5d|%x|%c", 42, 255, 'z'),
+        CASE("%s%d", prefix126.c_str(), 12345),
+        CASE("%s", plain200.c_str()),
+        CASE("012345678901234567890123456789%s", "wraps"),
+#undef CASE
+    };
+    for (const auto &c : cases) {
+        td.Clear();
+        c.printf();
+        const Screen got = hostScreen();
+        const auto gotPosition = position();
+        c.snprintf();
+        td.Clear();
+        td.Print(expected);
+        EXPECT_EQ(got.rows, hostScreen().rows) << c.name << "\n" << got.dump();
+        EXPECT_EQ(gotPosition, position()) << c.name;
+    }
+    const std::string long127 = prefix127 + "%s";
+    td.Clear();
+    td.Printf(long127.c_str(), "never shown");
+    EXPECT_EQ(position(), std::make_pair(7, 4)) << "the plain text alone fills the 127 characters";
 }
 
 TEST(BoardDeathTest, UnmappedAccessStopsNamingTheAddress) {
