@@ -27,11 +27,8 @@ struct Quiz {
     }
     // Up/Down the shorter way round the choice list.
     void selectIndex(int target) {
-        int up = (target - selected + 66) % 66;
-        if (up <= 66 - up)
-            times(keys::UP, up);
-        else
-            times(keys::DOWN, 66 - up);
+        Steps way = shorterWay(selected, target, 66, keys::UP, keys::DOWN);
+        times(way.key, way.count);
         selected = target;
     }
     // Selects the name that answers `position` (1-66) and presses A.

@@ -85,36 +85,24 @@ struct Play {
     }
     // Up/Down the shorter way round the choice list.
     Play &selectIndex(int target) {
-        int up = (target - selected + 66) % 66;
-        if (up <= 66 - up)
-            times(keys::UP, up);
-        else
-            times(keys::DOWN, 66 - up);
+        Steps way = shorterWay(selected, target, 66, keys::UP, keys::DOWN);
         selected = target;
-        return *this;
+        return times(way.key, way.count);
     }
     Play &select(const std::string &name) { return selectIndex(choiceIndex(name)); }
     Play &answer(const std::string &name) { return select(name).press(keys::A); }
     // Select, move the highlight to `line`, but do not confirm.
     Play &openMenu(int line) {
         press(keys::SELECT);
-        int down = (line - option + 5) % 5;
-        if (down <= 5 - down)
-            times(keys::DOWN, down);
-        else
-            times(keys::UP, 5 - down);
+        Steps way = shorterWay(option, line, 5, keys::DOWN, keys::UP);
         option = line;
-        return *this;
+        return times(way.key, way.count);
     }
     Play &menu(int line) { return openMenu(line).press(keys::A); }
     // Up/Down the shorter way inside the picker, positions 1 to 66.
     Play &pickerSteps(int from, int to) {
-        int up = (to - from + 66) % 66;
-        if (up <= 66 - up)
-            times(keys::UP, up);
-        else
-            times(keys::DOWN, 66 - up);
-        return *this;
+        Steps way = shorterWay(from, to, 66, keys::UP, keys::DOWN);
+        return times(way.key, way.count);
     }
     Play &goTo(int from, int to) { return menu(3).pickerSteps(from, to).press(keys::A); }
     Play &reset() {

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -14,6 +15,17 @@ using Rows = std::map<int, std::string>;
 inline Rows with(Rows rows, const Rows &more) {
     for (const auto &row : more) rows[row.first] = row.second;
     return rows;
+}
+
+// The key to press, and how often, to go from `from` to `to` the shorter way round a list of
+// `size` entries that wraps at both ends.
+struct Steps {
+    uint16_t key;
+    int count;
+};
+inline Steps shorterWay(int from, int to, int size, uint16_t forward, uint16_t back) {
+    int ahead = ((to - from) % size + size) % size;
+    return ahead <= size - ahead ? Steps{forward, ahead} : Steps{back, size - ahead};
 }
 
 inline Rows titleBlock() { return {{0, "     Tolvane"}, {1, "     for Gameboy Advance"}}; }
