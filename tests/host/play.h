@@ -30,17 +30,6 @@ private:
     size_t next_ = 0;
 };
 
-// Powers the board on and runs Main against the source until it runs out.
-inline void runWith(board::KeySource &source) {
-    powerOn();
-    board::setKeySource(&source);
-    try {
-        Main();
-    } catch (const ScriptEnd &) {
-    }
-    board::setKeySource(nullptr);
-}
-
 // Runs one routine of the game against the readings; false when they ran out first.
 template <class Routine>
 bool callWith(Readings &readings, Routine routine) {

@@ -15,7 +15,6 @@ namespace {
 
 using rules::Press;
 
-struct Stop {};
 
 rules::Globals gameGlobals() {
     return {current_bk_no, books_guess_no, guess_no, correct_cnt, score, gameover, options, showhint, guess_max, loop};
@@ -39,7 +38,7 @@ public:
         }
         if (++idle_ < KeyScript::IDLE_READS) return board::KEYS_RELEASED;
         check();
-        if (long(history_.size()) == presses_) throw Stop{};
+        if (long(history_.size()) == presses_) throw ScriptEnd{};
         press_ = maker_.next(model_);
         history_.push_back(press_);
         step(press_);
@@ -85,7 +84,7 @@ private:
         for (long i = from; i < long(history_.size()); i++)
             out += (i % 10 == from % 10 ? "\n  " : ", ") + std::to_string(i + 1) + ":" + rules::describe(history_[i]);
         failure_ = out + "\n" + diff + "the game's screen:\n" + screen.dump();
-        throw Stop{};
+        throw ScriptEnd{};
     }
 
     uint32_t seed_;
@@ -99,16 +98,6 @@ private:
     Visits visits_;
 };
 
-void play(Player &player) {
-    powerOn();
-    board::setKeySource(&player);
-    try {
-        Main();
-    } catch (const Stop &) {
-    }
-    board::setKeySource(nullptr);
-}
-
 class LongRun : public testing::TestWithParam<uint32_t> {};
 
 // Eight runs of 125,000 presses: a million in all.
@@ -117,7 +106,7 @@ TEST_P(LongRun, AgreesWithTheRules) {
     Player player(GetParam(), presses);
     player.setShown(60);
     std::clock_t start = std::clock();
-    play(player);
+    runGame(player);
     double cpu = double(std::clock() - start) / CLOCKS_PER_SEC;
     ASSERT_TRUE(player.failure().empty()) << player.failure();
     ASSERT_EQ(player.presses(), presses);
@@ -142,7 +131,7 @@ class ShortRun : public testing::TestWithParam<uint32_t> {};
 // Short runs whose failure lists every press from power-on.
 TEST_P(ShortRun, AgreesWithTheRules) {
     Player player(GetParam(), 1500);
-    play(player);
+    runGame(player);
     EXPECT_TRUE(player.failure().empty()) << player.failure();
 }
 INSTANTIATE_TEST_SUITE_P(RandomPlay, ShortRun, testing::Range(1000u, 1016u));

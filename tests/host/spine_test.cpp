@@ -112,17 +112,17 @@ TEST(Spine, StartMovesOnOnlyAfterRelease) {
     const Screen title = titleScreen();
     Readings titleHeld;
     titleHeld.add(0, 100).add(keys::START, 1000);
-    runWith(titleHeld);
+    runGame(titleHeld);
     EXPECT_EQ(hostScreen().rows, title.rows) << hostScreen().dump();
 
     Readings helpHeld;
     helpHeld.add(0, 100).add(keys::START).add(0, 100).add(keys::START, 1000);
-    runWith(helpHeld);
+    runGame(helpHeld);
     EXPECT_TRUE(screenIs(hostScreen(), helpScreen()));
 
     Readings released;
     released.add(0, 100).add(keys::START).add(0, 100).add(keys::START).add(0, 100);
-    runWith(released);
+    runGame(released);
     EXPECT_TRUE(screenIs(hostScreen(), mainScreen(1, "Acts", 1, 0, 0)));
 }
 

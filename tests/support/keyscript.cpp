@@ -51,9 +51,9 @@ void powerOn() {
     new (&td) CTextDisp;
 }
 
-void runGame(KeyScript &script) {
+void runGame(board::KeySource &keys) {
     powerOn();
-    board::setKeySource(&script);
+    board::setKeySource(&keys);
     try {
         Main();
     } catch (const ScriptEnd &) {

@@ -13,7 +13,8 @@ enum : uint16_t {
 };
 }
 
-// Thrown out of the key read when the script has run out and the game is waiting again.
+// Thrown out of the key read when the script has run out and the game is waiting again
+// (other key sources may throw their own kind of it).
 struct ScriptEnd {};
 
 class KeyScript : public board::KeySource {
@@ -45,8 +46,8 @@ private:
 };
 
 // Powers the board on (blank memory, console constructed as at start-up) and runs Main
-// against the script until the script ends.
-void runGame(KeyScript &script);
+// against the key source until it throws ScriptEnd.
+void runGame(board::KeySource &keys);
 // Constructs the game's console again on a blank board, as the start-up does.
 void powerOn();
 // The screen as the simulated board shows it.

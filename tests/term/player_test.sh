@@ -58,13 +58,13 @@ screen_row() {
 
 # Waits until every "ROW=TEXT" holds.
 expect_rows() {
-    local deadline=$((SECONDS + WAIT_SECONDS)) spec row text ok
+    local deadline=$((SECONDS + WAIT_SECONDS)) want row text ok
     while :; do
         capture
         ok=1
-        for spec in "$@"; do
-            row=${spec%%=*}
-            text=${spec#*=}
+        for want in "$@"; do
+            row=${want%%=*}
+            text=${want#*=}
             [ "$(screen_row "$row")" = "$text" ] || { ok=0; break; }
         done
         [ $ok = 1 ] && return 0
