@@ -15,7 +15,6 @@ namespace {
 
 using rules::Press;
 
-
 rules::Globals gameGlobals() {
     return {current_bk_no, books_guess_no, guess_no, correct_cnt, score, gameover, options, showhint, guess_max, loop};
 }
