@@ -106,15 +106,6 @@ int16_t CTextDisp::Print(const char *string) {
     return 0;
 }
 
-// A format without a conversion that fits the buffer prints as it stands, as formatting would leave it.
-static bool plain(const char *format) {
-    for (int i = 0; i < BUF_SIZE; i++) {
-        if (format[i] == 0) return true;
-        if (format[i] == '%') return false;
-    }
-    return false;
-}
-
 static int putText(char *buf, int n, const char *text) {
     while (*text != 0 && n < BUF_SIZE - 1) buf[n++] = *text++;
     return n;
@@ -168,15 +159,19 @@ static const char *formatText(char *buf, const char *format, int from, va_list a
 }
 
 // The plain text before the first conversion is drawn straight from the format.
-int16_t CTextDisp::Printf(const char *format, ...) {
+int16_t CTextDisp::VPrintf(const char *format, va_list args) {
     const char *rest = Draw<true>(format);
     if (*rest != '%') return 0;
     char buf[BUF_SIZE];
+    return Print(formatText(buf, format, static_cast<int>(rest - format), args));
+}
+
+int16_t CTextDisp::Printf(const char *format, ...) {
     va_list args;
     va_start(args, format);
-    const char *text = formatText(buf, format, static_cast<int>(rest - format), args);
+    int16_t result = VPrintf(format, args);
     va_end(args);
-    return Print(text);
+    return result;
 }
 
 int16_t CTextDisp::crlf() {
@@ -235,14 +230,8 @@ extern "C" void TDInit() {
 }
 
 extern "C" void TDPrintf(const char *format, ...) {
-    if (plain(format)) {
-        ptd->Print(format);
-        return;
-    }
-    char buf[BUF_SIZE];
     va_list args;
     va_start(args, format);
-    const char *text = formatText(buf, format, 0, args);
+    ptd->VPrintf(format, args);
     va_end(args);
-    ptd->Print(text);
 }

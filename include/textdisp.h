@@ -1,6 +1,9 @@
 // Text console: 30 x 20 characters on background 2, over a 64-row map ring.
 #pragma once
+#include <stdarg.h>
 #include <stdint.h>
+
+extern "C" void TDPrintf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 enum DispProp { DP_COLOR = 0, DP_REVERSE = 1, DP_ORIENTATION = 2 };
 
@@ -21,6 +24,8 @@ private:
     int16_t crlf();
     // Print's drawing; with FORMAT it stops at a '%' or after 127 bytes. Returns where it stopped.
     template <bool FORMAT> const char *Draw(const char *string);
+    int16_t VPrintf(const char *format, va_list args);
+    friend void ::TDPrintf(const char *format, ...);
 
     uint16_t xPos;
     uint16_t yPos;
@@ -36,4 +41,3 @@ alignas(CTextDisp) extern unsigned char tdmem[sizeof(CTextDisp)];
 extern const unsigned char fontData[856];
 
 extern "C" void TDInit();
-extern "C" void TDPrintf(const char *format, ...) __attribute__((format(printf, 1, 2)));
