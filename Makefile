@@ -32,7 +32,7 @@ test: rom host
 # The terminal player has a build tree of its own, without the tests.
 play:
 	@$(NEED) $(BUILD_PKGS)
-	@cmake -S . -B $(PLAY) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_TESTS=OFF >/dev/null
+	@cmake -S . -B $(PLAY) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_TESTS=OFF -DTOLVANE_TOOLS=OFF >/dev/null
 	@cmake --build $(PLAY) -j $(JOBS) --target tolvane-play
 	@$(PLAY)/host/tolvane-play
 

@@ -9,8 +9,8 @@ namespace {
 
 constexpr uint16_t COLUMNS = 30;
 constexpr uint16_t ROWS = 20;
-constexpr uint16_t RING_ROWS = 64;
-constexpr uint16_t MAP_WIDTH = 32;
+constexpr uint16_t RING_ROWS = hw::MAP_RING_ROWS;
+constexpr uint16_t MAP_WIDTH = hw::MAP_WIDTH;
 constexpr uint16_t BLANK = 0x0020;
 constexpr int BUF_SIZE = 128;
 
@@ -32,8 +32,9 @@ int16_t CTextDisp::Init() {
     static const uint8_t map[6] = {0, 6, 12, 18, 25, 31};
 
     textMap = reinterpret_cast<uint16_t *>(uintptr_t{hw::MAP_RING});
-    hw::write16(hw::DISPCNT, 0x0400);
-    hw::write16(hw::BG2CNT, 0xA880);
+    hw::write16(hw::DISPCNT, hw::dispMode(0) | hw::DISP_BG2_ON);
+    hw::write16(hw::BG2CNT, hw::BG_MAP_32X64 | hw::BG_WRAP | hw::bgScreenBase(hw::BG2_SCREEN_BLOCK) |
+                                hw::BG_256_COLOURS | hw::bgCharBase(hw::BG2_CHAR_BLOCK));
     bgColor = 0;
     textColor = 31;
     orientation = 0;
@@ -67,7 +68,7 @@ static uint16_t *ringRow(uint16_t *map, uint16_t y) { return map + y % RING_ROWS
 
 template <bool FORMAT>
 const char *CTextDisp::Draw(const char *string) {
-    const uint16_t flips = (orientation & 3) << 10;
+    const uint16_t flips = (orientation & 3) << hw::MAP_FLIP_SHIFT;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(string);
     const uintptr_t cut = reinterpret_cast<uintptr_t>(p) + (BUF_SIZE - 1);  // where formatting would cut
     uint16_t *cell = ringRow(textMap, yPos) + xPos;

@@ -2,6 +2,7 @@
 
 #include "game.h"
 #include "hw.h"
+#include "keypad.h"
 
 const char *bible[66] = {
     "Genesis", "Exodus", "Leviticus", "Numbers", "Deuteronomy", "Joshua", "Judges", "Ruth",
@@ -56,9 +57,12 @@ volatile int loop;
 
 enum { KEY_NONE, KEY_A, KEY_B, KEY_SELECT, KEY_START, KEY_RIGHT, KEY_LEFT, KEY_UP, KEY_DOWN, KEY_R, KEY_L };
 
-static const uint16_t KEYS_UP = 0x3FF;
 // Register value with exactly that key held, by key code - 1.
-static const uint16_t keyValues[10] = {0x3FE, 0x3FD, 0x3FB, 0x3F7, 0x3EF, 0x3DF, 0x3BF, 0x37F, 0x2FF, 0x1FF};
+static const uint16_t keyValues[10] = {
+    keypad::holding(keypad::A),     keypad::holding(keypad::B),    keypad::holding(keypad::SELECT),
+    keypad::holding(keypad::START), keypad::holding(keypad::RIGHT), keypad::holding(keypad::LEFT),
+    keypad::holding(keypad::UP),    keypad::holding(keypad::DOWN), keypad::holding(keypad::R),
+    keypad::holding(keypad::L)};
 
 static int KeyCodeOf(uint16_t value) {
     for (int i = 0; i < 10; i++)
@@ -86,7 +90,7 @@ int GetKeyNoWait() {
 }
 
 void WaitPadup() {
-    while (ReadKeys() != KEYS_UP) {
+    while (ReadKeys() != keypad::ALL_RELEASED) {
     }
     a = KEY_NONE;
     for (loop = 0; loop <= 9999; loop = loop + 1) {
@@ -96,7 +100,7 @@ void WaitPadup() {
 void WaitKey() {
     for (;;) {
         uint16_t value = ReadKeys();
-        if (value == KEYS_UP) {
+        if (value == keypad::ALL_RELEASED) {
             a = KEY_NONE;
             break;
         }

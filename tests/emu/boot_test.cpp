@@ -89,19 +89,19 @@ TEST(CartridgeScreen, KeysReachTheGame) {
     Cartridge cart;
     cart.boot(GARBAGE_SEEDS[2]);
 
-    cart.press(keys::START);
+    cart.press(keypad::START);
     Screen help = cart.screen();
     EXPECT_EQ(help[0], "     Tolvane") << help.dump();
     EXPECT_EQ(help[3], "A Btn - Check ans") << help.dump();
     EXPECT_EQ(help[10], "Select- Options") << help.dump();
     EXPECT_EQ(help[14], "Press Start") << help.dump();
 
-    cart.press(keys::START);
+    cart.press(keypad::START);
     Screen main = cart.screen();
     EXPECT_EQ(main[3], "Enter Book #: 1") << main.dump();
     EXPECT_EQ(main[5], "Acts") << main.dump();
 
-    cart.press(keys::UP);
+    cart.press(keypad::UP);
     EXPECT_EQ(cart.screen()[5], "Amos") << cart.screen().dump();
     EXPECT_EQ(cart.global("books_guess_no"), 1);
     EXPECT_EQ(cart.errors(), std::vector<std::string>{});
@@ -117,7 +117,7 @@ TEST(CartridgeScreen, LibraryUninitialisedDataStaysUntouched) {
         if (auto at = cart.elf().symbol(name)) found.emplace_back(name, cart.read32(*at));
 
     cart.waitIdle();
-    for (uint16_t key : {keys::START, keys::START, keys::B, keys::A, keys::UP, keys::SELECT, keys::DOWN, keys::A})
+    for (uint16_t key : {keypad::START, keypad::START, keypad::B, keypad::A, keypad::UP, keypad::SELECT, keypad::DOWN, keypad::A})
         cart.press(key);
     for (const auto &[name, value] : found) EXPECT_EQ(cart.read32(cart.symbol(name)), value) << name;
 }

@@ -18,8 +18,8 @@ struct Quiz {
 
     Quiz() {
         cart.boot();
-        cart.press(keys::START);
-        cart.press(keys::START);
+        cart.press(keypad::START);
+        cart.press(keypad::START);
     }
     // Brief taps, one frame each: the game acts on a key as soon as it sees it alone.
     void times(uint16_t key, int n) {
@@ -27,21 +27,21 @@ struct Quiz {
     }
     // Up/Down the shorter way round the choice list.
     void selectIndex(int target) {
-        Steps way = shorterWay(selected, target, 66, keys::UP, keys::DOWN);
+        Steps way = shorterWay(selected, target, 66, keypad::UP, keypad::DOWN);
         times(way.key, way.count);
         selected = target;
     }
     // Selects the name that answers `position` (1-66) and presses A.
     void answer(int position) {
         selectIndex(rules::choiceFor(position - 1));
-        cart.press(keys::A);
+        cart.press(keypad::A);
     }
     void pressEach(std::initializer_list<int> keys) {
         for (int key : keys) cart.press(uint16_t(key));
     }
     void reset() {
-        cart.press(keys::START);
-        cart.press(keys::A);
+        cart.press(keypad::START);
+        cart.press(keypad::A);
         selected = 0;
     }
     Screen screen() const { return cart.screen(); }
@@ -58,35 +58,35 @@ TEST(CartridgeQuiz, SameScreensAsOnThePcBoard) {
         Rows screen;
     } steps[] = {
         {"first main screen", [] {}, mainScreen(1, "Acts", 1, 0, 0)},
-        {"first wrong attempt", [&] { q.cart.press(keys::A); }, with(mainScreen(1, "Acts", 2, 0, 0), sorry)},
-        {"hint, charged after the redraw", [&] { q.cart.press(keys::B); },
+        {"first wrong attempt", [&] { q.cart.press(keypad::A); }, with(mainScreen(1, "Acts", 2, 0, 0), sorry)},
+        {"hint, charged after the redraw", [&] { q.cart.press(keypad::B); },
          with(mainScreen(1, "Acts", 2, 0, 0), hint("G"))},
-        {"the next redraw shows the charge", [&] { q.cart.press(keys::R); },
+        {"the next redraw shows the charge", [&] { q.cart.press(keypad::R); },
          with(mainScreen(1, "Acts", 2, 0, -1), hint("G"))},
-        {"reset dialog", [&] { q.cart.press(keys::START); }, with(mainScreen(1, "Acts", 2, 0, -1), resetQuestion)},
+        {"reset dialog", [&] { q.cart.press(keypad::START); }, with(mainScreen(1, "Acts", 2, 0, -1), resetQuestion)},
         {"other keys leave the question",
-         [&] { q.pressEach({keys::SELECT, keys::START, keys::UP, keys::R, keys::A | keys::B}); },
+         [&] { q.pressEach({keypad::SELECT, keypad::START, keypad::UP, keypad::R, keypad::A | keypad::B}); },
          with(mainScreen(1, "Acts", 2, 0, -1), resetQuestion)},
-        {"reset cancelled", [&] { q.cart.press(keys::B); }, mainScreen(1, "Acts", 2, 0, -1)},
-        {"third wrong attempt", [&] { q.times(keys::A, 2); }, with(mainScreen(2, "Acts", 1, 0, -6), nope("Genesis"))},
+        {"reset cancelled", [&] { q.cart.press(keypad::B); }, mainScreen(1, "Acts", 2, 0, -1)},
+        {"third wrong attempt", [&] { q.times(keypad::A, 2); }, with(mainScreen(2, "Acts", 1, 0, -6), nope("Genesis"))},
         {"right answer", [&] { q.answer(2); }, with(mainScreen(3, "Exodus", 1, 1, 4), correct("Exodus"))},
-        {"menu", [&] { q.cart.press(keys::SELECT); }, menuScreen(1)},
-        {"menu wraps upwards", [&] { q.cart.press(keys::UP); }, menuScreen(5)},
-        {"menu wraps downwards", [&] { q.cart.press(keys::DOWN); }, menuScreen(1)},
-        {"picker", [&] { q.pressEach({keys::DOWN, keys::DOWN, keys::A}); }, pickerScreen(3)},
-        {"Left below 11 does nothing", [&] { q.cart.press(keys::LEFT); }, pickerScreen(3)},
-        {"Down wraps from 1 to 66", [&] { q.times(keys::DOWN, 3); }, pickerScreen(66)},
-        {"Right above 56 does nothing", [&] { q.cart.press(keys::R); }, pickerScreen(66)},
-        {"Up wraps from 66 to 1, Right steps 10", [&] { q.pressEach({keys::UP, keys::RIGHT}); }, pickerScreen(11)},
-        {"one digit after two", [&] { q.times(keys::DOWN, 2); }, pickerScreen(9)},
-        {"B back to the opening position", [&] { q.cart.press(keys::B); }, pickerScreen(3)},
-        {"picker left with A", [&] { q.cart.press(keys::A); }, menuClosed},
-        {"highlight kept", [&] { q.cart.press(keys::SELECT); }, menuScreen(3)},
-        {"help from the menu", [&] { q.pressEach({keys::DOWN, keys::A}); }, helpScreen()},
-        {"help left only with Start", [&] { q.pressEach({keys::A, keys::B, keys::SELECT, keys::DOWN}); },
+        {"menu", [&] { q.cart.press(keypad::SELECT); }, menuScreen(1)},
+        {"menu wraps upwards", [&] { q.cart.press(keypad::UP); }, menuScreen(5)},
+        {"menu wraps downwards", [&] { q.cart.press(keypad::DOWN); }, menuScreen(1)},
+        {"picker", [&] { q.pressEach({keypad::DOWN, keypad::DOWN, keypad::A}); }, pickerScreen(3)},
+        {"Left below 11 does nothing", [&] { q.cart.press(keypad::LEFT); }, pickerScreen(3)},
+        {"Down wraps from 1 to 66", [&] { q.times(keypad::DOWN, 3); }, pickerScreen(66)},
+        {"Right above 56 does nothing", [&] { q.cart.press(keypad::R); }, pickerScreen(66)},
+        {"Up wraps from 66 to 1, Right steps 10", [&] { q.pressEach({keypad::UP, keypad::RIGHT}); }, pickerScreen(11)},
+        {"one digit after two", [&] { q.times(keypad::DOWN, 2); }, pickerScreen(9)},
+        {"B back to the opening position", [&] { q.cart.press(keypad::B); }, pickerScreen(3)},
+        {"picker left with A", [&] { q.cart.press(keypad::A); }, menuClosed},
+        {"highlight kept", [&] { q.cart.press(keypad::SELECT); }, menuScreen(3)},
+        {"help from the menu", [&] { q.pressEach({keypad::DOWN, keypad::A}); }, helpScreen()},
+        {"help left only with Start", [&] { q.pressEach({keypad::A, keypad::B, keypad::SELECT, keypad::DOWN}); },
          helpScreen()},
-        {"back on the main screen", [&] { q.cart.press(keys::START); }, menuClosed},
-        {"start at NT keeps the rest", [&] { q.pressEach({keys::SELECT, keys::DOWN, keys::DOWN, keys::A}); },
+        {"back on the main screen", [&] { q.cart.press(keypad::START); }, menuClosed},
+        {"start at NT keeps the rest", [&] { q.pressEach({keypad::SELECT, keypad::DOWN, keypad::DOWN, keypad::A}); },
          mainScreen(40, "Exodus", 1, 1, 4)},
         {"reset at a two-digit position", [&] { q.reset(); }, mainScreen(1, "Acts", 1, 0, 0)},
     };
@@ -114,9 +114,9 @@ TEST(CartridgeQuiz, SixtySixRightAnswersThenGameOverThenReset) {
     EXPECT_EQ(q.cart.global("score"), 660);
     EXPECT_EQ(q.cart.global("current_bk_no"), 65);
 
-    q.cart.press(keys::A);
+    q.cart.press(keypad::A);
     EXPECT_TRUE(screenIs(q.screen(), with(mainScreen(66, "Revelation", 1, 66, 660), gameOverText())));
-    q.cart.press(keys::B);
+    q.cart.press(keypad::B);
     EXPECT_TRUE(screenIs(q.screen(), with(mainScreen(66, "Revelation", 1, 66, 660), gameOverText())))
         << "no hint once the game is over";
     EXPECT_EQ(q.cart.global("score"), 660);

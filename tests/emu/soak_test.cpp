@@ -114,19 +114,19 @@ TEST(CartridgeSoak, HundredThousandFramesOfRandomKeys) {
     for (int i = 0; i < 8 && classify(cart.screen()) != Seen::Main; i++) {
         switch (classify(cart.screen())) {
         case Seen::Title:
-        case Seen::Help: cart.press(keys::START); break;
-        case Seen::Reset: cart.press(keys::B); break;
+        case Seen::Help: cart.press(keypad::START); break;
+        case Seen::Reset: cart.press(keypad::B); break;
         case Seen::Menu:
-        case Seen::Picker: cart.press(keys::A); break;
+        case Seen::Picker: cart.press(keypad::A); break;
         default: FAIL() << "an unknown screen\n" << cart.screen().dump();
         }
     }
     ASSERT_EQ(classify(cart.screen()), Seen::Main) << cart.screen().dump();
-    cart.press(keys::R);  // waited out if a chord let go at once left the main loop waiting for a key
-    cart.press(keys::START);
+    cart.press(keypad::R);  // waited out if a chord let go at once left the main loop waiting for a key
+    cart.press(keypad::START);
     Screen dialog = cart.screen();
     for (const auto &[row, text] : resetQuestion) EXPECT_EQ(dialog[row], text) << dialog.dump();
-    cart.press(keys::A);
+    cart.press(keypad::A);
     EXPECT_TRUE(screenIs(cart.screen(), mainScreen(1, "Acts", 1, 0, 0)));
 }
 

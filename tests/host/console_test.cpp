@@ -13,12 +13,14 @@
 #include "game.h"
 #include "hw.h"
 #include "keyscript.h"
+#include "screen.h"
+#include "start.h"
 
 namespace {
 
 class Console : public ::testing::Test {
 protected:
-    void SetUp() override { powerOn(); }
+    void SetUp() override { board::powerOn(); }
 
     static uint16_t cell(int ringRow, int column) { return board::peek16(hw::MAP_RING + 2 * (ringRow * 32 + column)); }
     static uint16_t vofs() { return board::peek16(hw::BG2VOFS); }
@@ -133,12 +135,12 @@ TEST_F(Console, WrapWaitsForTheNextByte) {
     EXPECT_EQ(position(), std::make_pair(30, 0));
     td.Print("");
     EXPECT_EQ(position(), std::make_pair(30, 0));
-    Screen s = hostScreen();
+    Screen s = boardScreen();
     EXPECT_EQ(s[0], thirty);
     EXPECT_EQ(s[1], "row 1") << "an empty string does not wrap";
 
     td.Print("#");
-    s = hostScreen();
+    s = boardScreen();
     EXPECT_EQ(s[1], "#");
     EXPECT_EQ(position(), std::make_pair(1, 1));
 }
@@ -147,7 +149,7 @@ TEST_F(Console, FullRowThenLineFeedLeavesABlankRowBetween) {
     label(1, 3);
     td.SetPosition(0, 0);
     td.Print((thirty + "\n").c_str());
-    Screen s = hostScreen();
+    Screen s = boardScreen();
     EXPECT_EQ(s[1], "");
     EXPECT_EQ(s[2], "");
     EXPECT_EQ(s[3], "row 3");
@@ -158,7 +160,7 @@ TEST_F(Console, PrintDrawsOnlyItsCellsAndLineFeedBlanksTheRowItReaches) {
     label(3, 5);
     td.SetPosition(0, 3);
     td.Print("ab\ncd");
-    Screen s = hostScreen();
+    Screen s = boardScreen();
     EXPECT_EQ(s[3], "abw 3");
     EXPECT_EQ(s[4], "cd");
     EXPECT_EQ(s[5], "row 5");
@@ -178,7 +180,7 @@ TEST_F(Console, SkippedAndDrawnBytes) {
             EXPECT_EQ(cell(0, 2), c.byte) << "byte " << int(c.byte);
             EXPECT_EQ(position(), std::make_pair(4, 0)) << "byte " << int(c.byte);
         } else {
-            EXPECT_EQ(hostScreen()[0], "abc") << "byte " << int(c.byte);
+            EXPECT_EQ(boardScreen()[0], "abc") << "byte " << int(c.byte);
             EXPECT_EQ(position(), std::make_pair(3, 0)) << "byte " << int(c.byte);
         }
     }
@@ -187,14 +189,14 @@ TEST_F(Console, SkippedAndDrawnBytes) {
     label(1, 1);
     td.SetPosition(0, 0);
     td.Print("x\r\ny");
-    EXPECT_EQ(hostScreen()[1], "y") << "carriage return then line feed acts as a line feed";
+    EXPECT_EQ(boardScreen()[1], "y") << "carriage return then line feed acts as a line feed";
 
     td.Clear();
     label(1, 1);
     td.SetPosition(0, 0);
     td.Print((thirty + "\t").c_str());
     EXPECT_EQ(position(), std::make_pair(0, 1)) << "a skipped byte at column 30 still wraps";
-    EXPECT_EQ(hostScreen()[1], "");
+    EXPECT_EQ(boardScreen()[1], "");
 }
 
 TEST_F(Console, LineFeedFromTheBottomRowScrollsOneRow) {
@@ -209,7 +211,7 @@ TEST_F(Console, LineFeedFromTheBottomRowScrollsOneRow) {
     td.Print("\n");
     EXPECT_EQ(vofs(), 8);
     EXPECT_EQ(position(), std::make_pair(0, 19));
-    Screen s = hostScreen();
+    Screen s = boardScreen();
     for (int r = 0; r < 19; r++) EXPECT_EQ(s[r], "row " + std::to_string(r + 1));
     EXPECT_EQ(s[19], "");
 }
@@ -231,7 +233,7 @@ TEST_F(Console, ScrollingFoldsAfter64Rows) {
     EXPECT_EQ(vofs(), 8 * (81 % 64));
     EXPECT_EQ(field(2), 81 % 64) << "scrollPos";
     EXPECT_EQ(position(), std::make_pair(0, 19));
-    Screen s = hostScreen();
+    Screen s = boardScreen();
     for (int r = 0; r < 19; r++) EXPECT_EQ(s[r], "line " + std::to_string(81 + r)) << s.dump();
     EXPECT_EQ(s[19], "");
 }
@@ -242,7 +244,7 @@ TEST_F(Console, ClearAfterScrolling) {
     td.Clear();
     EXPECT_EQ(vofs(), 0);
     EXPECT_EQ(position(), std::make_pair(0, 0));
-    Screen s = hostScreen();
+    Screen s = boardScreen();
     for (int r = 0; r < 20; r++) EXPECT_EQ(s[r], "") << s.dump();
     EXPECT_EQ(cell(25, 0), 'l') << "ring rows 20 to 63 keep their contents";
 }
@@ -253,7 +255,7 @@ TEST_F(Console, PositionsCountFromTheVisibleTop) {
     td.SetPosition(0, 5);
     td.Print("X");
     EXPECT_EQ(cell(8, 0), 'X');
-    EXPECT_EQ(hostScreen()[5], "X");
+    EXPECT_EQ(boardScreen()[5], "X");
 
     unsigned short x = 77, y = 77;
     td.GetPosition(nullptr, &y);
@@ -307,7 +309,7 @@ TEST_F(Console, TDInitMakesAFreshConsoleForTDPrintf) {
     EXPECT_EQ(static_cast<void *>(ptd), static_cast<void *>(tdmem));
     EXPECT_EQ(vofs(), 0);
     TDPrintf("%d:%s", 42, "x");
-    Screen s = hostScreen();
+    Screen s = boardScreen();
     EXPECT_EQ(s[0], "42:x") << s.dump();
     for (int r = 1; r < 20; r++) EXPECT_EQ(s[r], "");
     unsigned short x = 0, y = 9;
@@ -329,7 +331,7 @@ TEST_F(Console, OverlongFormattedTextShowsItsFirst127Characters) {
     for (const auto &p : printers) {
         td.Clear();
         p.print(text);
-        Screen s = hostScreen();
+        Screen s = boardScreen();
         for (int r = 0; r < 4; r++) EXPECT_EQ(s[r], text.substr(30 * r, 30)) << p.name;
         EXPECT_EQ(s[4], text.substr(120, 7)) << p.name;
         EXPECT_EQ(s[5], "") << p.name;
@@ -360,12 +362,12 @@ TEST_F(Console, FormattedTextIsWhatTheCLibraryFormats) {
     for (const auto &c : cases) {
         td.Clear();
         c.printf();
-        const Screen got = hostScreen();
+        const Screen got = boardScreen();
         const auto gotPosition = position();
         c.snprintf();
         td.Clear();
         td.Print(expected);
-        EXPECT_EQ(got.rows, hostScreen().rows) << c.name << "\n" << got.dump();
+        EXPECT_EQ(got.rows, boardScreen().rows) << c.name << "\n" << got.dump();
         EXPECT_EQ(gotPosition, position()) << c.name;
     }
     const std::string long127 = prefix127 + "%s";

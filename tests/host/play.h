@@ -11,12 +11,15 @@
 #include "game.h"
 #include "hw.h"
 #include "keyscript.h"
+#include "screen.h"
+#include "start.h"
+#include "start.h"
 
 // Answers key reads one by one from a fixed list; running out ends the game like a finished script.
 class Readings : public board::KeySource {
 public:
     Readings &add(uint16_t held, int count = 1) {
-        for (int i = 0; i < count; i++) values_.push_back(board::KEYS_RELEASED & ~held);
+        for (int i = 0; i < count; i++) values_.push_back(keypad::holding(held));
         return *this;
     }
     uint16_t read() override {
@@ -58,7 +61,7 @@ struct Play {
     int selected = 0;
     int option = 1;
 
-    Play() { script.press(keys::START).press(keys::START); }
+    Play() { script.press(keypad::START).press(keypad::START); }
 
     Play &press(uint16_t held, int reads = 1) {
         script.press(held, reads);
@@ -74,32 +77,32 @@ struct Play {
     }
     // Up/Down the shorter way round the choice list.
     Play &selectIndex(int target) {
-        Steps way = shorterWay(selected, target, 66, keys::UP, keys::DOWN);
+        Steps way = shorterWay(selected, target, 66, keypad::UP, keypad::DOWN);
         selected = target;
         return times(way.key, way.count);
     }
     Play &select(const std::string &name) { return selectIndex(choiceIndex(name)); }
-    Play &answer(const std::string &name) { return select(name).press(keys::A); }
+    Play &answer(const std::string &name) { return select(name).press(keypad::A); }
     // Select, move the highlight to `line`, but do not confirm.
     Play &openMenu(int line) {
-        press(keys::SELECT);
-        Steps way = shorterWay(option, line, 5, keys::DOWN, keys::UP);
+        press(keypad::SELECT);
+        Steps way = shorterWay(option, line, 5, keypad::DOWN, keypad::UP);
         option = line;
         return times(way.key, way.count);
     }
-    Play &menu(int line) { return openMenu(line).press(keys::A); }
+    Play &menu(int line) { return openMenu(line).press(keypad::A); }
     // Up/Down the shorter way inside the picker, positions 1 to 66.
     Play &pickerSteps(int from, int to) {
-        Steps way = shorterWay(from, to, 66, keys::UP, keys::DOWN);
+        Steps way = shorterWay(from, to, 66, keypad::UP, keypad::DOWN);
         return times(way.key, way.count);
     }
-    Play &goTo(int from, int to) { return menu(3).pickerSteps(from, to).press(keys::A); }
+    Play &goTo(int from, int to) { return menu(3).pickerSteps(from, to).press(keypad::A); }
     Play &reset() {
         selected = 0;
-        return press(keys::START).press(keys::A);
+        return press(keypad::START).press(keypad::A);
     }
     Screen run() {
-        runGame(script);
-        return hostScreen();
+        board::runGame(script);
+        return boardScreen();
     }
 };

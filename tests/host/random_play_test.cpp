@@ -8,6 +8,8 @@
 
 #include "game.h"
 #include "keyscript.h"
+#include "screen.h"
+#include "start.h"
 #include "press_maker.h"
 #include "rules.h"
 
@@ -33,9 +35,9 @@ public:
             const Press::Stage &stage = press_.stages[stage_];
             if (++stageReads_ >= stage.reads) stage_++, stageReads_ = 0;
             idle_ = 0;
-            return board::KEYS_RELEASED & ~stage.held;
+            return keypad::holding(stage.held);
         }
-        if (++idle_ < KeyScript::IDLE_READS) return board::KEYS_RELEASED;
+        if (++idle_ < KeyScript::IDLE_READS) return keypad::ALL_RELEASED;
         check();
         if (long(history_.size()) == presses_) throw ScriptEnd{};
         press_ = maker_.next(model_);
@@ -72,7 +74,7 @@ private:
     }
 
     void check() {
-        Screen screen = hostScreen();
+        Screen screen = boardScreen();
         std::string diff = model_.mismatch(gameGlobals(), screen.rows);
         if (diff.empty()) return;
         std::string out = "seed " + std::to_string(seed_) + ", after press " + std::to_string(history_.size()) +
@@ -105,7 +107,7 @@ TEST_P(LongRun, AgreesWithTheRules) {
     Player player(GetParam(), presses);
     player.setShown(60);
     std::clock_t start = std::clock();
-    runGame(player);
+    board::runGame(player);
     double cpu = double(std::clock() - start) / CLOCKS_PER_SEC;
     ASSERT_TRUE(player.failure().empty()) << player.failure();
     ASSERT_EQ(player.presses(), presses);
@@ -130,7 +132,7 @@ class ShortRun : public testing::TestWithParam<uint32_t> {};
 // Short runs whose failure lists every press from power-on.
 TEST_P(ShortRun, AgreesWithTheRules) {
     Player player(GetParam(), 1500);
-    runGame(player);
+    board::runGame(player);
     EXPECT_TRUE(player.failure().empty()) << player.failure();
 }
 INSTANTIATE_TEST_SUITE_P(RandomPlay, ShortRun, testing::Range(1000u, 1016u));

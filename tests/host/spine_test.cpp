@@ -27,9 +27,9 @@ TEST(Spine, ChoiceListMoves) {
         uint16_t key;
         int to;
     } cases[] = {
-        {65, keys::UP, 0},    {0, keys::DOWN, 65},  {31, keys::UP, 32},   {0, keys::RIGHT, 8},
-        {57, keys::RIGHT, 65}, {58, keys::RIGHT, 0}, {65, keys::RIGHT, 0}, {9, keys::LEFT, 1},
-        {8, keys::LEFT, 0},   {0, keys::LEFT, 0},   {5, keys::R, 5},      {5, keys::L, 5},
+        {65, keypad::UP, 0},    {0, keypad::DOWN, 65},  {31, keypad::UP, 32},   {0, keypad::RIGHT, 8},
+        {57, keypad::RIGHT, 65}, {58, keypad::RIGHT, 0}, {65, keypad::RIGHT, 0}, {9, keypad::LEFT, 1},
+        {8, keypad::LEFT, 0},   {0, keypad::LEFT, 0},   {5, keypad::R, 5},      {5, keypad::L, 5},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "from " << c.from << " key 0x" << std::hex << c.key);
@@ -47,10 +47,10 @@ TEST(Spine, HeldKeyActsOnce) {
         std::function<void(Play &)> keys;
         int selected, guess;
     } cases[] = {
-        {"Up", [](Play &p) { p.press(keys::UP, 500); }, 1, 1},
-        {"Right", [](Play &p) { p.press(keys::RIGHT, 500); }, 8, 1},
-        {"A", [](Play &p) { p.press(keys::A, 500); }, 0, 2},
-        {"Up twice", [](Play &p) { p.press(keys::UP, 500).press(keys::UP, 500); }, 2, 1},
+        {"Up", [](Play &p) { p.press(keypad::UP, 500); }, 1, 1},
+        {"Right", [](Play &p) { p.press(keypad::RIGHT, 500); }, 8, 1},
+        {"A", [](Play &p) { p.press(keypad::A, 500); }, 0, 2},
+        {"Up twice", [](Play &p) { p.press(keypad::UP, 500).press(keypad::UP, 500); }, 2, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,12 +68,12 @@ TEST(Spine, TwoKeysAtOnce) {
         std::function<void(Play &)> keys;
         Rows screen;
     } cases[] = {
-        {"both let go", [](Play &p) { p.hold(keys::UP | keys::DOWN, 300); }, mainScreen(1, "Acts", 1, 0, 0)},
-        {"Up still held", [](Play &p) { p.hold(keys::UP | keys::RIGHT, 200).press(keys::UP, 50); },
+        {"both let go", [](Play &p) { p.hold(keypad::UP | keypad::DOWN, 300); }, mainScreen(1, "Acts", 1, 0, 0)},
+        {"Up still held", [](Play &p) { p.hold(keypad::UP | keypad::RIGHT, 200).press(keypad::UP, 50); },
          mainScreen(1, "Amos", 1, 0, 0)},
-        {"Down still held", [](Play &p) { p.hold(keys::UP | keys::DOWN, 200).hold(keys::DOWN, 50); },
+        {"Down still held", [](Play &p) { p.hold(keypad::UP | keypad::DOWN, 200).hold(keypad::DOWN, 50); },
          mainScreen(1, "Zephaniah", 1, 0, 0)},
-        {"B still held", [](Play &p) { p.hold(keys::A | keys::B, 200).press(keys::B, 50); },
+        {"B still held", [](Play &p) { p.hold(keypad::A | keypad::B, 200).press(keypad::B, 50); },
          with(mainScreen(1, "Acts", 1, 0, 0), {{11, "Hint:"}, {12, "Starts with: G"}})},
     };
     for (const auto &c : cases) {
@@ -86,61 +86,61 @@ TEST(Spine, TwoKeysAtOnce) {
 
 Screen titleScreen() {
     KeyScript none;
-    runGame(none);
-    return hostScreen();
+    board::runGame(none);
+    return boardScreen();
 }
 
 TEST(Spine, TitleAndHelpIgnoreOtherKeys) {
     auto others = [](KeyScript &k) {
-        k.press(keys::A).press(keys::B).press(keys::SELECT).press(keys::UP).press(keys::R).press(keys::L);
-        k.hold(keys::START | keys::A, 100);
+        k.press(keypad::A).press(keypad::B).press(keypad::SELECT).press(keypad::UP).press(keypad::R).press(keypad::L);
+        k.hold(keypad::START | keypad::A, 100);
     };
     const Screen title = titleScreen();
     KeyScript onTitle;
     others(onTitle);
-    runGame(onTitle);
-    EXPECT_EQ(hostScreen().rows, title.rows) << hostScreen().dump();
+    board::runGame(onTitle);
+    EXPECT_EQ(boardScreen().rows, title.rows) << boardScreen().dump();
 
     KeyScript onHelp;
-    onHelp.press(keys::START);
+    onHelp.press(keypad::START);
     others(onHelp);
-    runGame(onHelp);
-    EXPECT_TRUE(screenIs(hostScreen(), helpScreen()));
+    board::runGame(onHelp);
+    EXPECT_TRUE(screenIs(boardScreen(), helpScreen()));
 }
 
 TEST(Spine, StartMovesOnOnlyAfterRelease) {
     const Screen title = titleScreen();
     Readings titleHeld;
-    titleHeld.add(0, 100).add(keys::START, 1000);
-    runGame(titleHeld);
-    EXPECT_EQ(hostScreen().rows, title.rows) << hostScreen().dump();
+    titleHeld.add(0, 100).add(keypad::START, 1000);
+    board::runGame(titleHeld);
+    EXPECT_EQ(boardScreen().rows, title.rows) << boardScreen().dump();
 
     Readings helpHeld;
-    helpHeld.add(0, 100).add(keys::START).add(0, 100).add(keys::START, 1000);
-    runGame(helpHeld);
-    EXPECT_TRUE(screenIs(hostScreen(), helpScreen()));
+    helpHeld.add(0, 100).add(keypad::START).add(0, 100).add(keypad::START, 1000);
+    board::runGame(helpHeld);
+    EXPECT_TRUE(screenIs(boardScreen(), helpScreen()));
 
     Readings released;
-    released.add(0, 100).add(keys::START).add(0, 100).add(keys::START).add(0, 100);
-    runGame(released);
-    EXPECT_TRUE(screenIs(hostScreen(), mainScreen(1, "Acts", 1, 0, 0)));
+    released.add(0, 100).add(keypad::START).add(0, 100).add(keypad::START).add(0, 100);
+    board::runGame(released);
+    EXPECT_TRUE(screenIs(boardScreen(), mainScreen(1, "Acts", 1, 0, 0)));
 }
 
 TEST(Spine, GetKeyNoWait) {
-    powerOn();
+    board::powerOn();
     a = 7;
     EXPECT_EQ(GetKeyNoWait(), 0) << "nothing held";
     EXPECT_EQ(a, 7);
 
     Readings chord;
-    chord.add(keys::UP | keys::DOWN);
+    chord.add(keypad::UP | keypad::DOWN);
     int code = -1;
     EXPECT_TRUE(callWith(chord, [&] { code = GetKeyNoWait(); }));
     EXPECT_EQ(code, 0) << "two keys";
     EXPECT_EQ(a, 7);
 
     Readings held;
-    held.add(keys::UP, 3).add(0);
+    held.add(keypad::UP, 3).add(0);
     loop = 0;
     EXPECT_TRUE(callWith(held, [&] { code = GetKeyNoWait(); }));
     EXPECT_EQ(code, 7);
@@ -155,7 +155,7 @@ TEST(Spine, ReleaseInsideWaitKeyKeepsTheNextPress) {
     Play play;
     play.run();
     Readings r;
-    r.add(0, 5).add(keys::A, 2).add(0, 5).add(keys::DOWN).add(0, 5);
+    r.add(0, 5).add(keypad::A, 2).add(0, 5).add(keypad::DOWN).add(0, 5);
     EXPECT_TRUE(callWith(r, [] {
         MainLoop();
         EXPECT_EQ(guess_no, 2);
@@ -163,7 +163,7 @@ TEST(Spine, ReleaseInsideWaitKeyKeepsTheNextPress) {
     })) << "the Down press was swallowed";
     EXPECT_EQ(books_guess_no, 65);
     DisplayMain();
-    EXPECT_EQ(hostScreen()[5], "Zephaniah");
+    EXPECT_EQ(boardScreen()[5], "Zephaniah");
 }
 
 // Two keys still held after A and let go together: the next key alone only ends the wait.
@@ -171,7 +171,7 @@ TEST(Spine, ChordInsideWaitKeyWaitsForAKeyAlone) {
     Play play;
     play.run();
     Readings r;
-    r.add(0, 5).add(keys::A).add(keys::A | keys::B, 3).add(0, 5).add(keys::DOWN).add(0, 5).add(keys::UP).add(0, 5);
+    r.add(0, 5).add(keypad::A).add(keypad::A | keypad::B, 3).add(0, 5).add(keypad::DOWN).add(0, 5).add(keypad::UP).add(0, 5);
     EXPECT_TRUE(callWith(r, [] {
         MainLoop();
         MainLoop();

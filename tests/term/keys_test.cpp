@@ -35,34 +35,34 @@ TEST(TermKeys, BytesToButtons) {
         std::vector<KeyEvent> events;
     };
     const Case cases[] = {
-        {"x", "x", {key(term::BUTTON_A)}},
-        {"z", "z", {key(term::BUTTON_B)}},
-        {"Enter", "\r", {key(term::BUTTON_START)}},
-        {"Enter as line feed", "\n", {key(term::BUTTON_START)}},
-        {"Backspace as DEL", "\x7f", {key(term::BUTTON_SELECT)}},
-        {"Backspace as BS", "\x08", {key(term::BUTTON_SELECT)}},
-        {"a", "a", {key(term::BUTTON_L)}},
-        {"s", "s", {key(term::BUTTON_R)}},
+        {"x", "x", {key(keypad::A)}},
+        {"z", "z", {key(keypad::B)}},
+        {"Enter", "\r", {key(keypad::START)}},
+        {"Enter as line feed", "\n", {key(keypad::START)}},
+        {"Backspace as DEL", "\x7f", {key(keypad::SELECT)}},
+        {"Backspace as BS", "\x08", {key(keypad::SELECT)}},
+        {"a", "a", {key(keypad::L)}},
+        {"s", "s", {key(keypad::R)}},
         {"shifted letters", "XZAS",
-         {key(term::BUTTON_A), key(term::BUTTON_B), key(term::BUTTON_L), key(term::BUTTON_R)}},
+         {key(keypad::A), key(keypad::B), key(keypad::L), key(keypad::R)}},
         {"arrows", "\x1b[A\x1b[B\x1b[C\x1b[D",
-         {key(term::BUTTON_UP), key(term::BUTTON_DOWN), key(term::BUTTON_RIGHT), key(term::BUTTON_LEFT)}},
-        {"arrows in application mode", "\x1bOA\x1bOD", {key(term::BUTTON_UP), key(term::BUTTON_LEFT)}},
-        {"arrow with a modifier", "\x1b[1;5C", {key(term::BUTTON_RIGHT)}},
+         {key(keypad::UP), key(keypad::DOWN), key(keypad::RIGHT), key(keypad::LEFT)}},
+        {"arrows in application mode", "\x1bOA\x1bOD", {key(keypad::UP), key(keypad::LEFT)}},
+        {"arrow with a modifier", "\x1b[1;5C", {key(keypad::RIGHT)}},
         {"q", "q", {QUIT}},
         {"Ctrl-C", "\x03", {QUIT}},
         {"other keys and sequences", "k1 \x1b[H\x1b[5~\x1bOP\x1bx\t", {}},
-        {"a burst keeps its order", "\x1b[Ax\x1b[5~z", {key(term::BUTTON_UP), key(term::BUTTON_A), key(term::BUTTON_B)}},
+        {"a burst keeps its order", "\x1b[Ax\x1b[5~z", {key(keypad::UP), key(keypad::A), key(keypad::B)}},
     };
     for (const Case &c : cases) EXPECT_EQ(decode(c.bytes), c.events) << c.what;
 }
 
 TEST(TermKeys, SequenceSplitAcrossReads) {
     KeyDecoder decoder;
-    EXPECT_EQ(decoder.feed("x\x1b", 2), (std::vector<KeyEvent>{key(term::BUTTON_A)}));
+    EXPECT_EQ(decoder.feed("x\x1b", 2), (std::vector<KeyEvent>{key(keypad::A)}));
     EXPECT_TRUE(decoder.pending());
     EXPECT_TRUE(decoder.feed("[1;", 3).empty());
-    EXPECT_EQ(decoder.feed("2B", 2), (std::vector<KeyEvent>{key(term::BUTTON_DOWN)}));
+    EXPECT_EQ(decoder.feed("2B", 2), (std::vector<KeyEvent>{key(keypad::DOWN)}));
     EXPECT_FALSE(decoder.pending());
 }
 
@@ -71,7 +71,7 @@ TEST(TermKeys, LoneEscapeIsDropped) {
     EXPECT_TRUE(decoder.feed("\x1b", 1).empty());
     decoder.flush();
     // Had the Esc stayed, "[A" would read as Up; alone, 'A' is L.
-    EXPECT_EQ(decoder.feed("[A", 2), (std::vector<KeyEvent>{key(term::BUTTON_L)}));
+    EXPECT_EQ(decoder.feed("[A", 2), (std::vector<KeyEvent>{key(keypad::L)}));
     // Esc Esc is a lone Esc followed by whatever the second one starts.
-    EXPECT_EQ(decoder.feed("\x1b\x1b[A", 4), (std::vector<KeyEvent>{key(term::BUTTON_UP)}));
+    EXPECT_EQ(decoder.feed("\x1b\x1b[A", 4), (std::vector<KeyEvent>{key(keypad::UP)}));
 }

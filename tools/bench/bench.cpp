@@ -17,13 +17,14 @@
 #include "emu.h"
 #include "keyread.h"
 #include "keyscript.h"
+#include "start.h"
+#include "start.h"
 
 namespace {
 
 constexpr uint64_t FRAME = Cartridge::FRAME_CYCLES;
 constexpr uint64_t VBLANK = 68 * 1232;
 constexpr uint64_t IMAGE_GOAL = 16 * 1024;
-constexpr uint16_t RELEASED = 0x3FF;
 
 bool profiling = false;
 int misses = 0;
@@ -47,7 +48,6 @@ void report(const std::string &what, uint64_t value, const char *unit, uint64_t 
     if (profiling && profile) std::fputs(profile->top(8).c_str(), stdout);
 }
 
-uint16_t pressed(uint16_t keyMask) { return RELEASED & ~keyMask; }
 
 void expectSame(const Screen &at, const Screen &settled, const std::string &what) {
     if (at.rows != settled.rows)
@@ -72,8 +72,8 @@ void titleFigure(Cartridge &cart, Probe &probe) {
 // From the key read that sees A to the first key read of the next pass (verdict and main screen drawn).
 void answerFigure(Cartridge &cart, Probe &probe, const std::string &what, const std::string &verdict) {
     Profile profile;
-    cart.setKeys(keys::A);
-    const uint64_t start = probe.untilRead(pressed(keys::A));
+    cart.setKeys(keypad::A);
+    const uint64_t start = probe.untilRead(keypad::holding(keypad::A));
     probe.record(&profile);
     if (!probe.toKeyRead()) throw std::runtime_error(what + ": no key read after A");
     const uint64_t cycles = cart.cycles() - start;
@@ -92,10 +92,10 @@ void answerFigure(Cartridge &cart, Probe &probe, const std::string &what, const 
 void releaseFigure(Cartridge &cart, Probe &probe, uint16_t key, const char *keyName, const std::string &name) {
     Profile profile;
     cart.setKeys(key);
-    probe.untilRead(pressed(key));             // GetKey takes the key
-    probe.untilRead(pressed(key));             // WaitPadup sees it held
+    probe.untilRead(keypad::holding(key));             // GetKey takes the key
+    probe.untilRead(keypad::holding(key));             // WaitPadup sees it held
     cart.release();
-    const uint64_t start = probe.untilRead(RELEASED);
+    const uint64_t start = probe.untilRead(keypad::ALL_RELEASED);
     probe.record(&profile);
     if (!probe.toKeyRead()) throw std::runtime_error("no key read after the release");
     const uint64_t cycles = cart.cycles() - start;
@@ -112,11 +112,11 @@ void releaseFigure(Cartridge &cart, Probe &probe, uint16_t key, const char *keyN
 
 // Select, the menu's cursor moved down to "goto a book", then the picker down to position 66.
 void pickLastPosition(Cartridge &cart, int menuDowns, int pickerDowns) {
-    cart.press(keys::SELECT);
-    for (int i = 0; i < menuDowns; i++) cart.press(keys::DOWN);
-    cart.press(keys::A);
-    for (int i = 0; i < pickerDowns; i++) cart.press(keys::DOWN);
-    cart.press(keys::A);
+    cart.press(keypad::SELECT);
+    for (int i = 0; i < menuDowns; i++) cart.press(keypad::DOWN);
+    cart.press(keypad::A);
+    for (int i = 0; i < pickerDowns; i++) cart.press(keypad::DOWN);
+    cart.press(keypad::A);
     if (cart.global("current_bk_no") != 65) throw std::runtime_error("the picker did not reach position 66");
 }
 
@@ -128,30 +128,30 @@ void cartridgeFigures(const std::string &image) {
                 thousands(FRAME).c_str());
 
     titleFigure(cart, probe);
-    cart.press(keys::START);
-    cart.press(keys::START);
+    cart.press(keypad::START);
+    cart.press(keypad::START);
 
-    releaseFigure(cart, probe, keys::UP, "Up", "Amos");
-    cart.press(keys::DOWN);
+    releaseFigure(cart, probe, keypad::UP, "Up", "Amos");
+    cart.press(keypad::DOWN);
 
     // Position 1 (Genesis) with "Acts" selected: two wrong answers, then the third reveals.
     answerFigure(cart, probe, "wrong answer", "Sorry, try again...");
-    cart.press(keys::A);
+    cart.press(keypad::A);
     answerFigure(cart, probe, "third wrong, answer shown", "Nope! Answer was...");
     // Position 2 (Exodus): index 8 of the choice list.
-    cart.press(keys::RIGHT);
+    cart.press(keypad::RIGHT);
     answerFigure(cart, probe, "right answer", "Correct!!....");
     // The picker to position 66 (from 3, down past 1); "Exodus" is still selected.
     pickLastPosition(cart, 2, 3);
-    cart.press(keys::A);
-    cart.press(keys::A);
+    cart.press(keypad::A);
+    cart.press(keypad::A);
     answerFigure(cart, probe, "last position, third wrong, game over", "Nope! Answer was...");
     // A new game, the picker again (the menu remembers its line), and "Revelation", index 59.
-    cart.press(keys::START);
-    cart.press(keys::A);
+    cart.press(keypad::START);
+    cart.press(keypad::A);
     pickLastPosition(cart, 0, 1);
-    for (int i = 0; i < 7; i++) cart.press(keys::RIGHT);
-    for (int i = 0; i < 3; i++) cart.press(keys::UP);
+    for (int i = 0; i < 7; i++) cart.press(keypad::RIGHT);
+    for (int i = 0; i < 3; i++) cart.press(keypad::UP);
     answerFigure(cart, probe, "last right answer, game over", "Game Over!");
     answerFigure(cart, probe, "A when the game is over", "Game Over!");
 
@@ -163,15 +163,15 @@ void cartridgeFigures(const std::string &image) {
 
 // Scripted play on the simulated board, timed in CPU time (std::clock).
 void boardFigure() {
-    static const uint16_t cycle[] = {keys::UP,    keys::RIGHT, keys::A, keys::B,     keys::DOWN, keys::LEFT,
-                                     keys::A,     keys::START, keys::B, keys::A,     keys::B,    keys::R,
-                                     keys::START, keys::A,     keys::L, keys::RIGHT, keys::A,    keys::UP};
+    static const uint16_t cycle[] = {keypad::UP,    keypad::RIGHT, keypad::A, keypad::B,     keypad::DOWN, keypad::LEFT,
+                                     keypad::A,     keypad::START, keypad::B, keypad::A,     keypad::B,    keypad::R,
+                                     keypad::START, keypad::A,     keypad::L, keypad::RIGHT, keypad::A,    keypad::UP};
     constexpr long PRESSES = 100000;
     KeyScript script;
-    script.press(keys::START).press(keys::START);
+    script.press(keypad::START).press(keypad::START);
     for (long i = 0; i < PRESSES; i++) script.press(cycle[i % (sizeof cycle / sizeof cycle[0])]);
     const std::clock_t start = std::clock();
-    runGame(script);
+    board::runGame(script);
     const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
     const long total = PRESSES + 2;
     std::printf("PC board (CPU time by std::clock):\n");

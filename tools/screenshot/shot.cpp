@@ -19,9 +19,9 @@ const struct {
     const char *name;
     uint16_t mask;
 } KEY_NAMES[] = {
-    {"A", keys::A},         {"B", keys::B},       {"SELECT", keys::SELECT}, {"START", keys::START},
-    {"RIGHT", keys::RIGHT}, {"LEFT", keys::LEFT}, {"UP", keys::UP},         {"DOWN", keys::DOWN},
-    {"R", keys::R},         {"L", keys::L},
+    {"A", keypad::A},         {"B", keypad::B},       {"SELECT", keypad::SELECT}, {"START", keypad::START},
+    {"RIGHT", keypad::RIGHT}, {"LEFT", keypad::LEFT}, {"UP", keypad::UP},         {"DOWN", keypad::DOWN},
+    {"R", keypad::R},         {"L", keypad::L},
 };
 
 std::vector<std::string> split(const std::string &text, char separator) {

@@ -4,7 +4,7 @@
 //   Cartridge cart(gba, elf);       another image; elf may be "" for the .elf beside gba
 //   cart.boot(); / cart.boot(seed); power on (seed: RAM, video RAM and registers garbage first),
 //                                   then run until the game polls the keypad
-//   cart.press(keys::START);        hold for 3 frames, release, run until the game polls again
+//   cart.press(keypad::START);        hold for 3 frames, release, run until the game polls again
 //   cart.screen()                   the 30 x 20 text shown (tests/support/screen.h)
 //   cart.global("score")            a 32-bit game global, found by its ELF symbol
 //
@@ -27,7 +27,7 @@
 //   errors()                        the first 1000 errors the core logged (bad memory accesses and
 //                                   the like) while this was the newest cartridge
 //
-// Key masks are those of tests/support/keyscript.h (keys::A ...), 1 = held.
+// Key masks are those of tests/support/keyscript.h (keypad::A ...), 1 = held.
 #pragma once
 #include <cstdint>
 #include <string>

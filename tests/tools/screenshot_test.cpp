@@ -85,17 +85,17 @@ std::string tempDir(const std::string &name) {
 }  // namespace
 
 TEST(ShotScript, Parses) {
-    Keys upsThenA(12, keys::UP);
-    upsThenA.push_back(keys::A);
+    Keys upsThenA(12, keypad::UP);
+    upsThenA.push_back(keypad::A);
     const struct {
         const char *arg, *name;
         Keys presses;
     } cases[] = {
         {"title:", "title", {}},
         {"answered:UP*12,A", "answered", upsThenA},
-        {"m-2:select,Start*2", "m-2", {keys::SELECT, keys::START, keys::START}},
-        {"both:A+b*2,l+R+Down", "both", {keys::A | keys::B, keys::A | keys::B, keys::L | keys::R | keys::DOWN}},
-        {"all:RIGHT,LEFT", "all", {keys::RIGHT, keys::LEFT}},
+        {"m-2:select,Start*2", "m-2", {keypad::SELECT, keypad::START, keypad::START}},
+        {"both:A+b*2,l+R+Down", "both", {keypad::A | keypad::B, keypad::A | keypad::B, keypad::L | keypad::R | keypad::DOWN}},
+        {"all:RIGHT,LEFT", "all", {keypad::RIGHT, keypad::LEFT}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arg);
@@ -129,7 +129,7 @@ TEST(ShotScript, RejectsWithTheFaultNamed) {
 TEST(ShotPng, ShowsTheFrameScaled) {
     Cartridge cart;
     cart.boot();
-    cart.press(keys::START);
+    cart.press(keypad::START);
     const uint8_t glyph = cart.read8(0x06000000 + 'A' * 64 + 2);  // a set pixel of the glyph A
     ASSERT_NE(glyph, 0);
     setColour(cart, 0, 0x0C41);
@@ -155,7 +155,7 @@ TEST(ShotTool, SavesEachShotAfterItsKeys) {
     Cartridge cart;
     cart.boot();
     expectShows(readPng(dir + "/title.png"), expectedFrame(cart), 2);
-    for (uint16_t k : {keys::START, keys::START, keys::SELECT}) cart.press(k);
+    for (uint16_t k : {keypad::START, keypad::START, keypad::SELECT}) cart.press(k);
     ASSERT_EQ(cart.screen()[4], "--> start at NT") << cart.screen().dump();
     expectShows(readPng(dir + "/menu.png"), expectedFrame(cart), 2);
 

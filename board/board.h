@@ -2,12 +2,13 @@
 #pragma once
 #include <stdint.h>
 
+#include "keypad.h"
+
 namespace board {
 
 constexpr uint32_t IO_BASE = 0x04000000, IO_SIZE = 0x400;
 constexpr uint32_t PALETTE_BASE = 0x05000000, PALETTE_SIZE = 0x400;
 constexpr uint32_t VRAM_BASE = 0x06000000, VRAM_SIZE = 0x18000;
-constexpr uint16_t KEYS_RELEASED = 0x3FF;
 
 // Answers every read of the key input register.
 class KeySource {

@@ -1,17 +1,9 @@
-// Scripted key presses for the simulated board, and a way to run the game against them.
+// Scripted key presses for the simulated board.
 #pragma once
 #include <cstdint>
 #include <deque>
 
 #include "board.h"
-#include "screen.h"
-
-namespace keys {
-enum : uint16_t {
-    A = 1 << 0, B = 1 << 1, SELECT = 1 << 2, START = 1 << 3, RIGHT = 1 << 4,
-    LEFT = 1 << 5, UP = 1 << 6, DOWN = 1 << 7, R = 1 << 8, L = 1 << 9,
-};
-}
 
 // Thrown out of the key read when the script has run out and the game is waiting again
 // (other key sources may throw their own kind of it).
@@ -44,11 +36,3 @@ private:
     int idle_ = 0;
     long reads_ = 0;
 };
-
-// Powers the board on (blank memory, console constructed as at start-up) and runs Main
-// against the key source until it throws ScriptEnd.
-void runGame(board::KeySource &keys);
-// Constructs the game's console again on a blank board, as the start-up does.
-void powerOn();
-// The screen as the simulated board shows it.
-Screen hostScreen();

@@ -5,14 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace term {
+#include "keypad.h"
 
-// Key input register bits, as the console numbers them.
-enum Button : uint16_t {
-    BUTTON_A = 1 << 0, BUTTON_B = 1 << 1, BUTTON_SELECT = 1 << 2, BUTTON_START = 1 << 3,
-    BUTTON_RIGHT = 1 << 4, BUTTON_LEFT = 1 << 5, BUTTON_UP = 1 << 6, BUTTON_DOWN = 1 << 7,
-    BUTTON_R = 1 << 8, BUTTON_L = 1 << 9,
-};
+namespace term {
 
 struct KeyEvent {
     uint16_t buttons;  // 0 with quit set

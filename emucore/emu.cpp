@@ -17,8 +17,8 @@
 
 static_assert(sizeof(color_t) == sizeof(uint32_t), "mGBA built with 32-bit colour");
 // mGBA's key bits are the keys:: bits: bit n held = GBA_KEY n.
-static_assert(keys::A == 1 << GBA_KEY_A && keys::SELECT == 1 << GBA_KEY_SELECT && keys::RIGHT == 1 << GBA_KEY_RIGHT &&
-                  keys::DOWN == 1 << GBA_KEY_DOWN && keys::R == 1 << GBA_KEY_R && keys::L == 1 << GBA_KEY_L,
+static_assert(keypad::A == 1 << GBA_KEY_A && keypad::SELECT == 1 << GBA_KEY_SELECT && keypad::RIGHT == 1 << GBA_KEY_RIGHT &&
+                  keypad::DOWN == 1 << GBA_KEY_DOWN && keypad::R == 1 << GBA_KEY_R && keypad::L == 1 << GBA_KEY_L,
               "key layout");
 
 namespace {

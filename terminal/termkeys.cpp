@@ -14,10 +14,10 @@ constexpr char ESC = 0x1B;
 
 uint16_t arrow(char final) {
     switch (final) {
-    case 'A': return BUTTON_UP;
-    case 'B': return BUTTON_DOWN;
-    case 'C': return BUTTON_RIGHT;
-    case 'D': return BUTTON_LEFT;
+    case 'A': return keypad::UP;
+    case 'B': return keypad::DOWN;
+    case 'C': return keypad::RIGHT;
+    case 'D': return keypad::LEFT;
     default: return 0;
     }
 }
@@ -25,12 +25,12 @@ uint16_t arrow(char final) {
 // The button of a plain byte, or 0.
 uint16_t plain(char c) {
     switch (c) {
-    case 'x': case 'X': return BUTTON_A;
-    case 'z': case 'Z': return BUTTON_B;
-    case '\r': case '\n': return BUTTON_START;
-    case 0x7F: case 0x08: return BUTTON_SELECT;
-    case 'a': case 'A': return BUTTON_L;
-    case 's': case 'S': return BUTTON_R;
+    case 'x': case 'X': return keypad::A;
+    case 'z': case 'Z': return keypad::B;
+    case '\r': case '\n': return keypad::START;
+    case 0x7F: case 0x08: return keypad::SELECT;
+    case 'a': case 'A': return keypad::L;
+    case 's': case 'S': return keypad::R;
     default: return 0;
     }
 }

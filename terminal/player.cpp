@@ -18,7 +18,7 @@
 #include "hw.h"
 #include "termkeys.h"
 #include "terminal.h"
-#include "termscreen.h"
+#include "screen.h"
 
 namespace {
 
@@ -29,19 +29,19 @@ struct Quit {};
 // The frame around the console's screen, with the controls in two lines under it.
 class Display {
 public:
-    static constexpr int HEIGHT = term::SCREEN_ROWS + 4;
+    static constexpr int HEIGHT = Screen::ROWS + 4;
 
     Display(bool utf8, bool colour) : utf8_(utf8), colour_(colour) {}
 
     static int width() {
-        int w = term::SCREEN_COLUMNS + 2;
+        int w = Screen::COLUMNS + 2;
         for (const char *line : CONTROL_LINES) w = std::max<int>(w, strlen(line));
         return w;
     }
 
     // Draws the lines that changed since the last call, or all of them when asked.
     // False when the terminal is too small to show the frame.
-    bool draw(const term::TextRows &screen, bool whole) {
+    bool draw(const Screen &screen, bool whole) {
         term::Size size = term::windowSize();
         if (size.columns != size_.columns || size.rows != size_.rows) whole = true;
         size_ = size;
@@ -80,13 +80,14 @@ private:
         "Enter=Start  Backspace=Select  q=quit",
     };
 
-    std::vector<std::string> compose(const term::TextRows &screen) const {
+    std::vector<std::string> compose(const Screen &screen) const {
         const char *side = utf8_ ? "\u2502" : "|";
         std::string rule;
-        for (int c = 0; c < term::SCREEN_COLUMNS; c++) rule += utf8_ ? "\u2500" : "-";
+        for (int c = 0; c < Screen::COLUMNS; c++) rule += utf8_ ? "\u2500" : "-";
         std::vector<std::string> lines;
         lines.push_back((utf8_ ? "\u250c" : "+") + rule + (utf8_ ? "\u2510" : "+"));
-        for (const std::string &row : screen) {
+        for (int r = 0; r < Screen::ROWS; r++) {
+            const std::string row = screen.padded(r);
             // White on black, as the console shows it.
             lines.push_back(colour_ ? side + std::string("\x1b[97;40m") + row + "\x1b[0m" + side : side + row + side);
         }
@@ -114,18 +115,18 @@ public:
     uint16_t read() override {
         if (idle_ < IDLE_READS) {
             idle_++;
-            return board::KEYS_RELEASED;
+            return keypad::ALL_RELEASED;
         }
         while (queue_.empty()) waitForKeys();
         uint16_t buttons = queue_.front();
         queue_.pop_front();
         idle_ = 0;
-        return board::KEYS_RELEASED & ~buttons;
+        return keypad::holding(buttons);
     }
 
 private:
     void waitForKeys() {
-        bool visible = display_.draw(term::visibleText(board::peek16, board::peek16(hw::BG2VOFS)), term::takeResize());
+        bool visible = display_.draw(boardScreen(), term::takeResize());
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {term::resizeFd(), POLLIN, 0}};
         // The rest of an escape sequence follows at once; a lone Esc does not.
         int ready = poll(fds, 2, decoder_.pending() ? 100 : -1);

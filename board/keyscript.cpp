@@ -1,9 +1,5 @@
 #include "keyscript.h"
 
-#include <new>
-
-#include "game.h"
-#include "hw.h"
 
 KeyScript &KeyScript::press(uint16_t held, int reads) {
     steps_.push_back({held, reads, true});
@@ -26,7 +22,7 @@ uint16_t KeyScript::read() {
         if (waitIdle_) {
             if (idle_ < IDLE_READS) {
                 idle_++;
-                return board::KEYS_RELEASED;
+                return keypad::ALL_RELEASED;
             }
             if (steps_.empty()) throw ScriptEnd{};
             waitIdle_ = false;
@@ -39,26 +35,9 @@ uint16_t KeyScript::read() {
         if (step.reads > 0) {
             step.reads--;
             idle_ = 0;
-            return board::KEYS_RELEASED & ~step.held;
+            return keypad::holding(step.held);
         }
         waitIdle_ = step.release;
         steps_.pop_front();
     }
 }
-
-void powerOn() {
-    board::reset();
-    new (&td) CTextDisp;
-}
-
-void runGame(board::KeySource &keys) {
-    powerOn();
-    board::setKeySource(&keys);
-    try {
-        Main();
-    } catch (const ScriptEnd &) {
-    }
-    board::setKeySource(nullptr);
-}
-
-Screen hostScreen() { return decodeScreen(board::peek16, board::peek16(hw::BG2VOFS)); }

@@ -35,7 +35,7 @@ void reset() {
 void setKeySource(KeySource *source) { keys = source; }
 
 uint16_t peek16(uint32_t addr) {
-    if (addr == hw::KEYINPUT) return KEYS_RELEASED;
+    if (addr == hw::KEYINPUT) return keypad::ALL_RELEASED;
     return *cell(addr);
 }
 
@@ -44,7 +44,7 @@ uint16_t peek16(uint32_t addr) {
 namespace hw {
 
 uint16_t read16(uint32_t addr) {
-    if (addr == KEYINPUT) return board::keys ? board::keys->read() : board::KEYS_RELEASED;
+    if (addr == KEYINPUT) return board::keys ? board::keys->read() : keypad::ALL_RELEASED;
     return *board::cell(addr);
 }
 

@@ -1,0 +1,33 @@
+#include "screen.h"
+
+#include <cstdio>
+
+#include "board.h"
+#include "hw.h"
+
+Screen decodeScreen(const std::function<uint16_t(uint32_t)> &read16, uint16_t verticalOffset) {
+    Screen screen;
+    const unsigned top = verticalOffset / 8 % hw::MAP_RING_ROWS;
+    for (int r = 0; r < Screen::ROWS; r++) {
+        const unsigned ringRow = (top + r) % hw::MAP_RING_ROWS;
+        std::string row;
+        for (int c = 0; c < Screen::COLUMNS; c++) {
+            const unsigned tile = read16(hw::MAP_RING + 2 * (ringRow * hw::MAP_WIDTH + c)) & hw::MAP_TILE;
+            row += tile >= 32 && tile <= 126 ? static_cast<char>(tile) : '?';
+        }
+        screen.rows[r] = row.substr(0, row.find_last_not_of(' ') + 1);
+    }
+    return screen;
+}
+
+Screen boardScreen() { return decodeScreen(board::peek16, board::peek16(hw::BG2VOFS)); }
+
+std::string Screen::dump() const {
+    std::string out;
+    char label[8];
+    for (int r = 0; r < ROWS; r++) {
+        std::snprintf(label, sizeof label, "%2d|", r);
+        out += label + rows[r] + "\n";
+    }
+    return out;
+}

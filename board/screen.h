@@ -1,0 +1,25 @@
+// The screen reader: the 30 x 20 characters a player sees, decoded from the map ring and the
+// vertical offset, on the simulated board or from any other copy of video RAM.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct Screen {
+    static constexpr int COLUMNS = 30, ROWS = 20;
+    // Each row as shown, trailing spaces dropped; a cell without a printable glyph reads '?'.
+    std::array<std::string, ROWS> rows;
+
+    const std::string &operator[](int row) const { return rows[row]; }
+    // Row `row` padded with spaces to the full 30 columns.
+    std::string padded(int row) const { return rows[row] + std::string(COLUMNS - rows[row].size(), ' '); }
+    // All rows, numbered, for failure messages.
+    std::string dump() const;
+};
+
+// read16 answers 16-bit reads of video RAM at the console's addresses; verticalOffset is
+// background 2's vertical offset register.
+Screen decodeScreen(const std::function<uint16_t(uint32_t)> &read16, uint16_t verticalOffset);
+// The screen as the simulated board shows it now.
+Screen boardScreen();
