@@ -7,9 +7,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 NEED := scripts/need
 MAKEFLAGS += --no-print-directory
 
-BUILD_PKGS := cmake make g++ pkg-config
-ROM_PKGS := gcc-arm-none-eabi libnewlib-arm-none-eabi binutils-arm-none-eabi
-TEST_PKGS := libgtest-dev libmgba-dev libpng-dev tmux
+include scripts/packages.mk
 
 .PHONY: all rom test play emulate bench screenshots host clean
 
