@@ -1,6 +1,7 @@
 # User-facing commands. Build trees live under build/.
 BUILD := build
 HOST := $(BUILD)/host
+ASAN := $(BUILD)/asan
 PLAY := $(BUILD)/play
 GBA := $(BUILD)/gba
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -9,7 +10,7 @@ MAKEFLAGS += --no-print-directory
 
 include scripts/packages.mk
 
-.PHONY: all rom test play emulate bench screenshots host clean
+.PHONY: all rom asan test play emulate bench screenshots host clean
 
 all: rom host
 
@@ -24,15 +25,28 @@ host:
 	@cmake -S . -B $(HOST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_ROM=$(CURDIR)/$(BUILD)/tolvane.gba >/dev/null
 	@cmake --build $(HOST) -j $(JOBS)
 
-test: rom host
-	@cd $(HOST) && ctest --output-on-failure -j $(JOBS)
+# The PC tree again with AddressSanitizer and UndefinedBehaviorSanitizer: any report ends the test.
+SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+asan: rom
+	@$(NEED) $(BUILD_PKGS) $(TEST_PKGS)
+	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_ROM=$(CURDIR)/$(BUILD)/tolvane.gba \
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_C_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" >/dev/null
+	@cmake --build $(ASAN) -j $(JOBS)
+
+# Every program the tests start is traced, so that the package check sees them all.
+test: rom host asan
+	@cd $(HOST) && strace -f -qq --seccomp-bpf -e trace=execve -e signal=none -o programs.log \
+	  ctest --output-on-failure -j $(JOBS)
+	@cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+	@/usr/bin/python3 scripts/check-packages $(GBA) $(HOST) $(ASAN)
 
 # The terminal player has a build tree of its own, without the tests.
 play:
 	@$(NEED) $(BUILD_PKGS)
 	@cmake -S . -B $(PLAY) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_TESTS=OFF -DTOLVANE_TOOLS=OFF >/dev/null
 	@cmake --build $(PLAY) -j $(JOBS) --target tolvane-play
-	@$(PLAY)/host/tolvane-play
+	@$(PLAY)/terminal/tolvane-play
 
 # Opens the image in an installed mGBA front end when there is a display to show it on.
 emulate: rom

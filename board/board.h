@@ -1,4 +1,5 @@
-// The simulated console board behind hw::read16 / hw::write16 on the PC.
+// The simulated console board behind hw::read16 / hw::write16 on the PC, with the console's
+// access rules: the registers it knows, each readable, writable or both.
 #pragma once
 #include <stdint.h>
 
@@ -23,7 +24,9 @@ protected:
 void reset();
 // nullptr means no key is ever held.
 void setKeySource(KeySource *source);
-// Reads memory without side effects (no key source call); stops on an unmapped address.
+// The board's own view of memory, as the display hardware sees it: write-only registers read
+// back what was written, the keys read released, and no key source is asked. An unmapped
+// address still stops the program.
 uint16_t peek16(uint32_t addr);
 
 }  // namespace board

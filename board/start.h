@@ -4,7 +4,8 @@
 
 namespace board {
 
-// Blank board, the console constructed again as the start-up does.
+// Blank board, garbage in the game's variables and the console's storage, then the console
+// constructed again as the start-up does.
 void powerOn();
 // Powers on and runs Main against `keys` until a read of them throws.
 void runGame(KeySource &keys);

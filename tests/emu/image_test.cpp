@@ -1,6 +1,7 @@
 // The cartridge image and its ELF file, read as bytes: header, complement, memory layout.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -138,4 +139,18 @@ TEST(CartridgeLayout, ElfSegmentsLoadAsTheImage) {
         loaded += seg.filesz;
     }
     EXPECT_EQ(loaded, rom.size());
+}
+
+TEST(CartridgeImage, NotOlderThanItsSources) {
+    namespace fs = std::filesystem;
+    const fs::path gba = Cartridge::defaultImage(), source = TOLVANE_SOURCE_DIR;
+    for (const fs::path &built : {gba, fs::path(elfPath()), gba.parent_path() / "main.o"}) {
+        for (const char *dir : {"game", "console", "include", "startup"}) {
+            for (const fs::directory_entry &file : fs::directory_iterator(source / dir)) {
+                if (!file.is_regular_file()) continue;
+                EXPECT_GE(fs::last_write_time(built), file.last_write_time())
+                    << built << " is older than " << file.path() << ": make rom links stale code";
+            }
+        }
+    }
 }

@@ -382,6 +382,21 @@ TEST(BoardDeathTest, UnmappedAccessStopsNamingTheAddress) {
     EXPECT_DEATH(hw::read16(0x04000400), "0x04000400");
     EXPECT_DEATH(hw::write16(0x05000400, 1), "0x05000400");
     EXPECT_DEATH(board::peek16(0x06018000), "0x06018000");
+    EXPECT_DEATH(hw::read16(0x04000004), "unmapped address 0x04000004") << "a register this board does not have";
+}
+
+TEST(BoardDeathTest, ReadingAWriteOnlyRegisterStopsNamingIt) {
+    board::reset();
+    EXPECT_DEATH(hw::read16(hw::BG2VOFS), "read of write-only register BG2VOFS \\(0x0400001A\\)");
+    EXPECT_DEATH(hw::read16(0x04000010), "write-only register BG0HOFS");
+}
+
+TEST(Board, WritesFollowTheConsolesRules) {
+    board::reset();
+    hw::write16(hw::BG2VOFS, 0x48);
+    EXPECT_EQ(board::peek16(hw::BG2VOFS), 0x48) << "the display sees what was written";
+    hw::write16(hw::KEYINPUT, 0);
+    EXPECT_EQ(hw::read16(hw::KEYINPUT), keypad::ALL_RELEASED) << "the key input register ignores writes";
 }
 
 }  // namespace
