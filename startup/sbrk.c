@@ -2,12 +2,11 @@
 #include <errno.h>
 #include <stddef.h>
 
-extern char end[];
+extern char end[], __heap_end[]; /* from the linker script */
 static char *heap_top = end; /* initialised data: needs no cleared .bss */
 
 void *_sbrk(ptrdiff_t increment) {
-    char *const ram_end = (char *)0x02040000;
-    if (increment > ram_end - heap_top) {
+    if (increment > __heap_end - heap_top) {
         errno = ENOMEM;
         return (void *)-1;
     }

@@ -6,10 +6,14 @@ ENTRY(start_vector)
 MEMORY {
     ROM (rx) : ORIGIN = 0x08000000, LENGTH = 32M
     EWRAM (rwx) : ORIGIN = 0x02000000, LENGTH = 256K
+    IWRAM (rwx) : ORIGIN = 0x03000000, LENGTH = 32K
 }
 
+/* Internal work RAM holds the stacks and nothing else: no section is placed there. */
 __sp_usr = 0x03007F00;
 __sp_irq = 0x03007FA0;
+ASSERT(__sp_usr > ORIGIN(IWRAM) && __sp_irq > __sp_usr && __sp_irq <= ORIGIN(IWRAM) + LENGTH(IWRAM),
+       "the stacks must lie in internal work RAM")
 
 /* Explicit segments: the ROM bytes, the data's ROM copy (loaded at its ROM address), the data in RAM. */
 PHDRS {
@@ -58,6 +62,11 @@ SECTIONS {
     } >EWRAM AT>ROM :data
     __rom_data_start = LOADADDR(.data);
 
+    /* Code or data asked into internal work RAM would land here, and fail the check below. */
+    .iwram (NOLOAD) : {
+        KEEP(*(.iwram .iwram.* .iwram_code .iwram_data))
+    } >IWRAM :NONE
+
     .bss __ram_data_end (NOLOAD) : {
         __bss_start = .;
         *(.bss .bss.* .gnu.linkonce.b.*)
@@ -67,4 +76,7 @@ SECTIONS {
     } >EWRAM :bss
     end = __bss_end;
     _end = __bss_end;
+    __heap_end = ORIGIN(EWRAM) + LENGTH(EWRAM);
+    ASSERT(__bss_end <= __heap_end, "data and heap must fit external work RAM")
+    ASSERT(SIZEOF(.iwram) == 0, "only the stacks may lie in internal work RAM")
 }

@@ -106,8 +106,8 @@ void releaseFigure(Cartridge &cart, Probe &probe, uint16_t key, const char *keyN
                                                                std::to_string(cart.global("loop")));
     cart.waitIdle();
     expectSame(at, cart.screen(), keyName);
-    report(std::string(keyName) + " released to the new name (\"" + name + "\")", cycles, "cycles", 3 * FRAME,
-           "3 frames", &profile);
+    report(std::string(keyName) + " released to the new name (\"" + name + "\")", cycles, "cycles", 2 * FRAME,
+           "2 frames", &profile);
 }
 
 // Select, the menu's cursor moved down to "goto a book", then the picker down to position 66.
