@@ -1,3 +1,4 @@
+// Scripted key presses: each step waits until the game polls a released pad.
 #include "keyscript.h"
 
 

@@ -1,3 +1,4 @@
+// The screen reader: map ring and vertical offset to the rows a player sees.
 #include "screen.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The console's 8 x 8 font: one byte a pixel row, glyphs for codes 21 to 127.
 #include "textdisp.h"
 
 const unsigned char fontData[856] = {

@@ -1,3 +1,4 @@
+// The text console: display set-up, printing, line feeds and scrolling over the map ring.
 #include "textdisp.h"
 
 #include <stdarg.h>

@@ -1,3 +1,4 @@
+// Reads the symbols and the program headers of the cartridge's ELF file.
 #include "elf.h"
 
 #include <fstream>

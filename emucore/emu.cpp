@@ -1,3 +1,4 @@
+// The cartridge image headless in the mGBA emulator core.
 #include "emu.h"
 
 #include <mgba-util/vfs.h>
@@ -28,7 +29,6 @@ constexpr uint32_t IWRAM = 0x03000000, IWRAM_SIZE = 0x8000;
 constexpr uint32_t VRAM = 0x06000000, VRAM_SIZE = 0x18000;
 constexpr uint32_t PALETTE = 0x05000000, PALETTE_SIZE = 0x400;
 constexpr uint32_t MAP_RING = 0x06004000, MAP_RING_SIZE = 64 * 32 * 2;
-constexpr uint32_t CART_START = 0x08000000;
 
 // The newest cartridge collects the core's error messages; a runaway program logs without end.
 std::vector<std::string> *logTarget;
@@ -73,6 +73,7 @@ Cartridge::Cartridge(const std::string &gbaPath, const std::string &elfPath)
     mCoreInitConfig(core_, nullptr);
     core_->setVideoBuffer(core_, reinterpret_cast<color_t *>(video_.data()), WIDTH);
     VFile *vf = VFileOpen(gbaPath.c_str(), O_RDONLY);
+    if (vf) romSize_ = static_cast<uint32_t>(vf->size(vf));
     if (!vf || !core_->loadROM(core_, vf)) {
         if (vf) vf->close(vf);
         mCoreConfigDeinit(&core_->config);
@@ -92,7 +93,7 @@ Cartridge::~Cartridge() {
 void Cartridge::powerOn() {
     core_->reset(core_);
     // mGBA's built-in boot code runs a few instructions, then branches to the cartridge.
-    if (!stepTo(CART_START, 1000)) throw std::runtime_error("mGBA: boot did not reach the cartridge");
+    if (!stepTo(ROM_START, 1000)) throw std::runtime_error("mGBA: boot did not reach the cartridge");
 }
 
 void Cartridge::scramble(uint32_t seed) {

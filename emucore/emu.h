@@ -7,6 +7,7 @@
 //   cart.press(keypad::START);        hold for 3 frames, release, run until the game polls again
 //   cart.screen()                   the 30 x 20 text shown (tests/support/screen.h)
 //   cart.global("score")            a 32-bit game global, found by its ELF symbol
+//   cart.romEnd()                   the address just past the image in cartridge ROM
 //
 // Lower level:
 //   powerOn()                       reset; stops at the cartridge's first instruction, 0x08000000
@@ -41,6 +42,7 @@ struct mCore;
 
 class Cartridge {
 public:
+    static constexpr uint32_t ROM_START = 0x08000000;
     static constexpr uint32_t FRAME_CYCLES = 280896;
     static constexpr int WIDTH = 240, HEIGHT = 160;
     static constexpr int HOLD_FRAMES = 3, IDLE_FRAMES = 3, IDLE_LIMIT = 600;
@@ -52,6 +54,8 @@ public:
     Cartridge &operator=(const Cartridge &) = delete;
 
     static std::string defaultImage();
+    // The address just past the image's last byte in cartridge ROM.
+    uint32_t romEnd() const { return ROM_START + romSize_; }
 
     void boot();
     void boot(uint32_t seed);
@@ -98,4 +102,5 @@ private:
     ElfFile elf_;
     std::vector<uint32_t> video_;
     std::vector<std::string> errors_;
+    uint32_t romSize_ = 0;
 };

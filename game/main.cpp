@@ -1,3 +1,4 @@
+// The quiz game module: book tables, game state, main loop, every screen and dialog.
 #include <strings.h>
 
 #include "game.h"

@@ -30,6 +30,7 @@ private:
     uint16_t xPos;
     uint16_t yPos;
     uint16_t scrollPos;
+    // The map ring's address; the PC build only computes with it and never dereferences it.
     uint16_t *textMap;
     uint8_t bgColor;
     uint8_t textColor;

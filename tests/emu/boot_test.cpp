@@ -12,7 +12,7 @@ constexpr uint32_t GARBAGE_SEEDS[] = {0x1234567u, 0xDEADBEEFu, 0x0BADF00Du};
 
 TEST(CartridgeBoot, HeaderBranchesReachStartVector) {
     Cartridge cart;
-    ASSERT_EQ(cart.pc(), 0x08000000u);
+    ASSERT_EQ(cart.pc(), Cartridge::ROM_START);
     EXPECT_FALSE(cart.thumb());
     cart.step();
     EXPECT_EQ(cart.pc(), 0x080000C0u);

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint32_t CART = 0x08000000;
-
 std::vector<uint8_t> readFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);
@@ -90,10 +88,10 @@ TEST(CartridgeLayout, RegionsAndLinkerSymbols) {
     };
 
     EXPECT_EQ(elf.entry(), sym("start_vector"));
-    EXPECT_EQ(sym("start_vector"), CART + 0xE0);
-    EXPECT_EQ(sym("_start"), CART);
-    EXPECT_EQ(sym("rom_header"), CART);
-    EXPECT_EQ(sym("rom_header_end"), CART + 0xC0);
+    EXPECT_EQ(sym("start_vector"), Cartridge::ROM_START + 0xE0);
+    EXPECT_EQ(sym("_start"), Cartridge::ROM_START);
+    EXPECT_EQ(sym("rom_header"), Cartridge::ROM_START);
+    EXPECT_EQ(sym("rom_header_end"), Cartridge::ROM_START + 0xC0);
     EXPECT_EQ(sym("__sp_usr"), 0x03007F00u);
     EXPECT_EQ(sym("__sp_irq"), 0x03007FA0u);
 
@@ -111,7 +109,7 @@ TEST(CartridgeLayout, RegionsAndLinkerSymbols) {
     EXPECT_EQ(dataEnd, sym("__DTOR_END__"));
     EXPECT_EQ((dataEnd - dataStart) % 4, 0u);
     EXPECT_EQ(sym("__rom_data_start") % 4, 0u);
-    EXPECT_EQ(sym("__rom_data_start") - CART + (dataEnd - dataStart), rom.size());
+    EXPECT_EQ(sym("__rom_data_start") - Cartridge::ROM_START + (dataEnd - dataStart), rom.size());
 
     // Uninitialised data right after it, then the heap.
     EXPECT_EQ(sym("__bss_start"), dataEnd);
@@ -130,11 +128,11 @@ TEST(CartridgeLayout, ElfSegmentsLoadAsTheImage) {
     size_t loaded = 0;
     for (const ElfFile::Segment &seg : elf.segments()) {
         if (seg.type != ElfFile::PT_LOAD || seg.filesz == 0) continue;
-        ASSERT_GE(seg.paddr, CART);
-        ASSERT_LE(seg.paddr - CART + seg.filesz, rom.size());
+        ASSERT_GE(seg.paddr, Cartridge::ROM_START);
+        ASSERT_LE(seg.paddr - Cartridge::ROM_START + seg.filesz, rom.size());
         ASSERT_LE(seg.offset + seg.filesz, elf.bytes().size());
         EXPECT_TRUE(std::equal(elf.bytes().begin() + seg.offset, elf.bytes().begin() + seg.offset + seg.filesz,
-                               rom.begin() + (seg.paddr - CART)))
+                               rom.begin() + (seg.paddr - Cartridge::ROM_START)))
             << "segment at " << std::hex << seg.paddr;
         loaded += seg.filesz;
     }

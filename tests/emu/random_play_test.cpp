@@ -5,18 +5,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <vector>
 
 #include "emu.h"
 #include "press_maker.h"
+#include "random_play.h"
 #include "rules.h"
 
 namespace {
 
 using rules::Press;
 
-constexpr uint32_t CART_START = 0x08000000;
 
 // Keys change only between frames, and the game reads them thousands of times a frame: a stage
 // of one read becomes a one-frame touch, and a long hold a proportionally longer one.
@@ -53,15 +52,6 @@ rules::Globals cartGlobals(const Cartridge &cart) {
             cart.global("loop")};
 }
 
-uint32_t imageEnd() {
-    std::ifstream image(Cartridge::defaultImage(), std::ios::binary | std::ios::ate);
-    return CART_START + uint32_t(image.tellg());
-}
-
-struct Visits {
-    int rights = 0, hints = 0, resets = 0, menus = 0, pickers = 0, helps = 0, chords = 0;
-};
-
 class CartridgeRandomPlay : public testing::TestWithParam<uint32_t> {};
 
 TEST_P(CartridgeRandomPlay, AgreesWithTheRules) {
@@ -79,41 +69,29 @@ TEST_P(CartridgeRandomPlay, AgreesWithTheRules) {
         Played p = onFrames(maker.next(model));
         history.push_back(p);
         const rules::View before = model.view();
-        const int rights = model.globals().correct_cnt;
+        const rules::Globals was = model.globals();
         model.apply(p.asSeen);
         for (int s = 0; s < p.asSeen.count; s++) cart.hold(p.asSeen.stages[s].held, p.frames[s]);
         cart.release();
         cart.waitIdle();
         diff = model.mismatch(cartGlobals(cart), cart.screen().rows);
-
-        const rules::View after = model.view();
-        v.rights += model.globals().correct_cnt > rights;
-        v.hints += model.globals().showhint && after == rules::View::Main;
-        v.resets += before == rules::View::Reset && after == rules::View::Main;
-        v.menus += after == rules::View::Menu && before != after;
-        v.pickers += after == rules::View::Picker && before != after;
-        v.helps += after == rules::View::MenuHelp && before != after;
-        v.chords += p.asSeen.count > 1 || (p.asSeen.stages[0].held & (p.asSeen.stages[0].held - 1));
+        v.record(model, before, was, p.asSeen);
     }
     if (!diff.empty()) {
-        std::string out = "seed " + std::to_string(GetParam()) + ", after press " + std::to_string(history.size()) +
-                          "\nthe last presses (keys, frames held):";
-        for (size_t i = history.size() > 40 ? history.size() - 40 : 0; i < history.size(); i++)
-            out += "\n  " + std::to_string(i + 1) + ": " + describe(history[i]);
-        FAIL() << out << "\n" << diff << "the cartridge's screen:\n" << cart.screen().dump();
+        std::vector<std::string> shown;
+        for (const Played &p : history) shown.push_back(describe(p));
+        FAIL() << failureReport(GetParam(), shown, 40, diff, cart.screen());
     }
 
     const double cpu = double(std::clock() - start) / CLOCKS_PER_SEC;
-    std::printf("seed %u: %d presses in %.1f s CPU; %d right answers, %d hints, %d resets, %d menus, %d pickers, "
-                "%d help screens, %d with chords or stages\n",
-                GetParam(), presses, cpu, v.rights, v.hints, v.resets, v.menus, v.pickers, v.helps, v.chords);
+    std::printf("seed %u: %d presses in %.1f s CPU; %s\n", GetParam(), presses, cpu, v.summary().c_str());
     RecordProperty("cpu_ms", int(cpu * 1000));
     EXPECT_GT(v.rights, 0);
     EXPECT_GT(v.menus, 0);
     EXPECT_GT(v.chords, 0);
 
-    EXPECT_GE(cart.pc(), CART_START);
-    EXPECT_LT(cart.pc(), imageEnd()) << "still running the game from cartridge ROM";
+    EXPECT_GE(cart.pc(), Cartridge::ROM_START);
+    EXPECT_LT(cart.pc(), cart.romEnd()) << "still running the game from cartridge ROM";
     EXPECT_TRUE(cart.thumb());
     EXPECT_EQ(cart.errors(), std::vector<std::string>{});
 }

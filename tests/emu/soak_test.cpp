@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <map>
 #include <random>
 
@@ -12,17 +11,11 @@
 
 namespace {
 
-constexpr uint32_t CART_START = 0x08000000;
 constexpr uint32_t IWRAM = 0x03000000, IWRAM_END = 0x03008000;
 constexpr uint32_t SP_USR = 0x03007F00, SP_IRQ = 0x03007FA0;
 
 // A different word at every address, so that no ordinary value written there matches it.
 uint32_t pattern(uint32_t addr) { return (addr * 0x9E3779B1u) ^ 0xA5C35A3Cu; }
-
-uint32_t imageEnd() {
-    std::ifstream image(Cartridge::defaultImage(), std::ios::binary | std::ios::ate);
-    return CART_START + uint32_t(image.tellg());
-}
 
 enum class Seen { Title, Help, Main, Reset, Menu, Picker, Other };
 
@@ -61,7 +54,7 @@ private:
 TEST(CartridgeSoak, HundredThousandFramesOfRandomKeys) {
     const long FRAMES = 100000;
     Cartridge cart;  // powered on, stopped at the cartridge's first instruction
-    ASSERT_EQ(cart.pc(), CART_START);
+    ASSERT_EQ(cart.pc(), Cartridge::ROM_START);
     for (uint32_t at = IWRAM; at < IWRAM_END; at += 4) cart.write32(at, pattern(at));
     cart.waitIdle();
 
@@ -105,8 +98,8 @@ TEST(CartridgeSoak, HundredThousandFramesOfRandomKeys) {
                                                 << std::hex << at;
     for (Seen s : {Seen::Main, Seen::Reset, Seen::Menu, Seen::Picker}) EXPECT_GT(seen[s], 0) << int(s);
 
-    EXPECT_GE(cart.pc(), CART_START);
-    EXPECT_LT(cart.pc(), imageEnd()) << "still running the game from cartridge ROM";
+    EXPECT_GE(cart.pc(), Cartridge::ROM_START);
+    EXPECT_LT(cart.pc(), cart.romEnd()) << "still running the game from cartridge ROM";
     EXPECT_EQ(cart.errors(), std::vector<std::string>{});
 
     // Still answering keys: back to the main screen from wherever the soak left it, then a reset.

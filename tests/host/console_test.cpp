@@ -8,8 +8,10 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "board.h"
+#include "expected_screens.h"
 #include "game.h"
 #include "hw.h"
 #include "keyscript.h"
@@ -128,42 +130,34 @@ TEST(Font, PrintableGlyphsKeepNeighboursApart) {
     }
 }
 
-TEST_F(Console, WrapWaitsForTheNextByte) {
-    label(1, 2);
-    td.SetPosition(0, 0);
-    td.Print(thirty.c_str());
-    EXPECT_EQ(position(), std::make_pair(30, 0));
-    td.Print("");
-    EXPECT_EQ(position(), std::make_pair(30, 0));
-    Screen s = boardScreen();
-    EXPECT_EQ(s[0], thirty);
-    EXPECT_EQ(s[1], "row 1") << "an empty string does not wrap";
-
-    td.Print("#");
-    s = boardScreen();
-    EXPECT_EQ(s[1], "#");
-    EXPECT_EQ(position(), std::make_pair(1, 1));
-}
-
-TEST_F(Console, FullRowThenLineFeedLeavesABlankRowBetween) {
-    label(1, 3);
-    td.SetPosition(0, 0);
-    td.Print((thirty + "\n").c_str());
-    Screen s = boardScreen();
-    EXPECT_EQ(s[1], "");
-    EXPECT_EQ(s[2], "");
-    EXPECT_EQ(s[3], "row 3");
-    EXPECT_EQ(position(), std::make_pair(0, 2));
-}
-
-TEST_F(Console, PrintDrawsOnlyItsCellsAndLineFeedBlanksTheRowItReaches) {
-    label(3, 5);
-    td.SetPosition(0, 3);
-    td.Print("ab\ncd");
-    Screen s = boardScreen();
-    EXPECT_EQ(s[3], "abw 3");
-    EXPECT_EQ(s[4], "cd");
-    EXPECT_EQ(s[5], "row 5");
+// Labelled rows, then texts printed one after the other from a position: the rows named must
+// read as given, and the cursor ends where given.
+TEST_F(Console, PrintFromAPosition) {
+    const struct {
+        const char *name;
+        int labelFirst, labelLast, column, row;
+        std::vector<std::string> texts;
+        Rows rows;
+        std::pair<int, int> end;
+    } cases[] = {
+        {"a full row leaves the cursor past its end", 1, 2, 0, 0, {thirty}, {{0, thirty}, {1, "row 1"}}, {30, 0}},
+        {"an empty text does not wrap", 1, 2, 0, 0, {thirty, ""}, {{0, thirty}, {1, "row 1"}}, {30, 0}},
+        {"the byte after a full row wraps", 1, 2, 0, 0, {thirty, "", "#"}, {{0, thirty}, {1, "#"}}, {1, 1}},
+        {"a full row, then a line feed, leaves a blank row between", 1, 3, 0, 0, {thirty + "\n"},
+         {{1, ""}, {2, ""}, {3, "row 3"}}, {0, 2}},
+        {"print draws only its cells; a line feed blanks the row it reaches", 3, 5, 0, 3, {"ab\ncd"},
+         {{3, "abw 3"}, {4, "cd"}, {5, "row 5"}}, {2, 4}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        board::powerOn();
+        label(c.labelFirst, c.labelLast);
+        td.SetPosition(c.column, c.row);
+        for (const std::string &text : c.texts) td.Print(text.c_str());
+        const Screen s = boardScreen();
+        for (const auto &row : c.rows) EXPECT_EQ(s[row.first], row.second) << "row " << row.first;
+        EXPECT_EQ(position(), c.end);
+    }
 }
 
 TEST_F(Console, SkippedAndDrawnBytes) {

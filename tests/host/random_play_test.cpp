@@ -11,6 +11,7 @@
 #include "screen.h"
 #include "start.h"
 #include "press_maker.h"
+#include "random_play.h"
 #include "rules.h"
 
 namespace {
@@ -20,10 +21,6 @@ using rules::Press;
 rules::Globals gameGlobals() {
     return {current_bk_no, books_guess_no, guess_no, correct_cnt, score, gameover, options, showhint, guess_max, loop};
 }
-
-struct Visits {
-    long rights = 0, hints = 0, gameOvers = 0, restarts = 0, menus = 0, pickers = 0, menuHelps = 0, swallows = 0;
-};
 
 // Presents one press each time the game waits for a key, after checking the game against the model.
 class Player : public board::KeySource {
@@ -56,35 +53,19 @@ public:
 
 private:
     void step(const Press &press) {
-        rules::View before = model_.view();
-        rules::Globals was = model_.globals();
+        const rules::View before = model_.view();
+        const rules::Globals was = model_.globals();
         model_.apply(press);
-        const rules::Globals &now = model_.globals();
-        rules::View after = model_.view();
-        visits_.rights += now.correct_cnt > was.correct_cnt;
-        visits_.hints += now.showhint && after == rules::View::Main;
-        visits_.gameOvers += now.gameover > was.gameover;
-        visits_.restarts += was.gameover > now.gameover;
-        visits_.swallows += model_.swallowing();
-        if (after != before) {
-            visits_.menus += after == rules::View::Menu;
-            visits_.pickers += after == rules::View::Picker;
-            visits_.menuHelps += after == rules::View::MenuHelp;
-        }
+        visits_.record(model_, before, was, press);
     }
 
     void check() {
         Screen screen = boardScreen();
         std::string diff = model_.mismatch(gameGlobals(), screen.rows);
         if (diff.empty()) return;
-        std::string out = "seed " + std::to_string(seed_) + ", after press " + std::to_string(history_.size()) +
-                          "\npresses";
-        long from = std::max(0L, long(history_.size()) - shown_);
-        if (from > 0) out += " (the last " + std::to_string(shown_) + ")";
-        out += ":";
-        for (long i = from; i < long(history_.size()); i++)
-            out += (i % 10 == from % 10 ? "\n  " : ", ") + std::to_string(i + 1) + ":" + rules::describe(history_[i]);
-        failure_ = out + "\n" + diff + "the game's screen:\n" + screen.dump();
+        std::vector<std::string> shown;
+        for (const Press &press : history_) shown.push_back(rules::describe(press));
+        failure_ = failureReport(seed_, shown, shown_, diff, screen);
         throw ScriptEnd{};
     }
 
@@ -112,17 +93,15 @@ TEST_P(LongRun, AgreesWithTheRules) {
     ASSERT_TRUE(player.failure().empty()) << player.failure();
     ASSERT_EQ(player.presses(), presses);
     const Visits &v = player.visits();
-    std::printf("seed %u: %ld presses in %.2f s CPU (%.0f presses/s); %ld right answers, %ld hints, %ld games over, "
-                "%ld restarts, %ld menus, %ld pickers, %ld help screens, %ld swallowed\n",
-                GetParam(), presses, cpu, presses / cpu, v.rights, v.hints, v.gameOvers, v.restarts, v.menus,
-                v.pickers, v.menuHelps, v.swallows);
+    std::printf("seed %u: %ld presses in %.2f s CPU (%.0f presses/s); %s\n", GetParam(), presses, cpu, presses / cpu,
+                v.summary().c_str());
     RecordProperty("cpu_ms", int(cpu * 1000));
     EXPECT_GT(v.rights, 0);
     EXPECT_GT(v.hints, 0);
     EXPECT_GT(v.gameOvers, 0);
     EXPECT_GT(v.restarts, 0);
     EXPECT_GT(v.pickers, 0);
-    EXPECT_GT(v.menuHelps, 0);
+    EXPECT_GT(v.helps, 0);
     EXPECT_GT(v.swallows, 0);
 }
 INSTANTIATE_TEST_SUITE_P(RandomPlay, LongRun, testing::Range(1u, 9u));

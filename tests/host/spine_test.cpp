@@ -109,21 +109,29 @@ TEST(Spine, TitleAndHelpIgnoreOtherKeys) {
 }
 
 TEST(Spine, StartMovesOnOnlyAfterRelease) {
+    const struct {
+        const char *name;
+        std::function<void(Readings &)> readings;
+        Rows screen;
+    } cases[] = {
+        {"Start held on the title", [](Readings &r) { r.add(0, 100).add(keypad::START, 1000); }, {}},
+        {"Start held on the help screen",
+         [](Readings &r) { r.add(0, 100).add(keypad::START).add(0, 100).add(keypad::START, 1000); }, helpScreen()},
+        {"Start released on the help screen",
+         [](Readings &r) { r.add(0, 100).add(keypad::START).add(0, 100).add(keypad::START).add(0, 100); },
+         mainScreen(1, "Acts", 1, 0, 0)},
+    };
     const Screen title = titleScreen();
-    Readings titleHeld;
-    titleHeld.add(0, 100).add(keypad::START, 1000);
-    board::runGame(titleHeld);
-    EXPECT_EQ(boardScreen().rows, title.rows) << boardScreen().dump();
-
-    Readings helpHeld;
-    helpHeld.add(0, 100).add(keypad::START).add(0, 100).add(keypad::START, 1000);
-    board::runGame(helpHeld);
-    EXPECT_TRUE(screenIs(boardScreen(), helpScreen()));
-
-    Readings released;
-    released.add(0, 100).add(keypad::START).add(0, 100).add(keypad::START).add(0, 100);
-    board::runGame(released);
-    EXPECT_TRUE(screenIs(boardScreen(), mainScreen(1, "Acts", 1, 0, 0)));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Readings readings;
+        c.readings(readings);
+        board::runGame(readings);
+        if (c.screen.empty())
+            EXPECT_EQ(boardScreen().rows, title.rows) << boardScreen().dump();
+        else
+            EXPECT_TRUE(screenIs(boardScreen(), c.screen));
+    }
 }
 
 TEST(Spine, GetKeyNoWait) {
@@ -149,34 +157,40 @@ TEST(Spine, GetKeyNoWait) {
     EXPECT_EQ(loop, 10000);
 }
 
-// A released between GetKey's read and WaitKey's first read of the next pass must not take the
-// following press with it.
-TEST(Spine, ReleaseInsideWaitKeyKeepsTheNextPress) {
-    Play play;
-    play.run();
-    Readings r;
-    r.add(0, 5).add(keypad::A, 2).add(0, 5).add(keypad::DOWN).add(0, 5);
-    EXPECT_TRUE(callWith(r, [] {
-        MainLoop();
-        EXPECT_EQ(guess_no, 2);
-        MainLoop();
-    })) << "the Down press was swallowed";
-    EXPECT_EQ(books_guess_no, 65);
-    DisplayMain();
-    EXPECT_EQ(boardScreen()[5], "Zephaniah");
-}
-
-// Two keys still held after A and let go together: the next key alone only ends the wait.
-TEST(Spine, ChordInsideWaitKeyWaitsForAKeyAlone) {
-    Play play;
-    play.run();
-    Readings r;
-    r.add(0, 5).add(keypad::A).add(keypad::A | keypad::B, 3).add(0, 5).add(keypad::DOWN).add(0, 5).add(keypad::UP).add(0, 5);
-    EXPECT_TRUE(callWith(r, [] {
-        MainLoop();
-        MainLoop();
-    }));
-    EXPECT_EQ(books_guess_no, 1);
+// Presses inside the release wait of the main loop, through two passes of MainLoop.
+TEST(Spine, PressesInsideWaitKey) {
+    const struct {
+        const char *name;
+        std::function<void(Readings &)> readings;
+        int guess, selected;
+    } cases[] = {
+        // A released between GetKey's read and WaitKey's first read of the next pass must not
+        // take the following press with it.
+        {"release inside WaitKey keeps the next press",
+         [](Readings &r) { r.add(0, 5).add(keypad::A, 2).add(0, 5).add(keypad::DOWN).add(0, 5); }, 2, 65},
+        // Two keys still held after A and let go together: the next key alone only ends the wait.
+        {"a chord inside WaitKey waits for a key alone",
+         [](Readings &r) {
+             r.add(0, 5).add(keypad::A).add(keypad::A | keypad::B, 3).add(0, 5).add(keypad::DOWN).add(0, 5);
+             r.add(keypad::UP).add(0, 5);
+         },
+         2, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Play play;
+        play.run();
+        Readings readings;
+        c.readings(readings);
+        EXPECT_TRUE(callWith(readings, [] {
+            MainLoop();
+            MainLoop();
+        })) << "a press was swallowed";
+        EXPECT_EQ(guess_no, c.guess);
+        EXPECT_EQ(books_guess_no, c.selected);
+        DisplayMain();
+        EXPECT_EQ(boardScreen()[5], bible_guess[c.selected]);
+    }
 }
 
 }  // namespace

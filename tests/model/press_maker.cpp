@@ -1,3 +1,4 @@
+// Seeded random presses for random play: single keys, chords, long holds.
 #include "press_maker.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The rules model of the quiz, written from the rules alone, to check the game against.
 #include "rules.h"
 
 #include <algorithm>

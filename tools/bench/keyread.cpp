@@ -1,3 +1,4 @@
+// Instruction-level probes for the bench: key reads found by decoding, cycles by routine.
 #include "keyread.h"
 
 #include <algorithm>

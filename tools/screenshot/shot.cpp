@@ -1,3 +1,4 @@
+// Key scripts for the screenshot tool, and frames written as scaled PNG files.
 #include "shot.h"
 
 #include <png.h>
