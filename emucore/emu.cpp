@@ -5,6 +5,7 @@
 #include <mgba/core/core.h>
 #include <mgba/core/log.h>
 #include <mgba/core/timing.h>
+#include <mgba/gba/interface.h>
 #include <mgba/internal/arm/arm.h>
 #include <mgba/internal/gba/gba.h>
 #include <mgba/internal/gba/input.h>
@@ -73,13 +74,18 @@ Cartridge::Cartridge(const std::string &gbaPath, const std::string &elfPath)
     mCoreInitConfig(core_, nullptr);
     core_->setVideoBuffer(core_, reinterpret_cast<color_t *>(video_.data()), WIDTH);
     VFile *vf = VFileOpen(gbaPath.c_str(), O_RDONLY);
-    if (vf) romSize_ = static_cast<uint32_t>(vf->size(vf));
-    if (!vf || !core_->loadROM(core_, vf)) {
+    auto fail = [&](const std::string &why) {
         if (vf) vf->close(vf);
         mCoreConfigDeinit(&core_->config);
         core_->deinit(core_);
-        throw std::runtime_error("mGBA: cannot load the cartridge image " + gbaPath + " (run make rom)");
-    }
+        throw std::runtime_error(why);
+    };
+    if (!vf) fail("mGBA: cannot load the cartridge image " + gbaPath + " (run make rom)");
+    romSize_ = static_cast<uint32_t>(vf->size(vf));
+    // mGBA guesses from the first instructions whether an image is a multiboot program, and
+    // would then run it from work RAM: say so rather than fail somewhere in the boot.
+    if (GBAIsMB(vf)) fail("mGBA takes " + gbaPath + " for a multiboot program and would not run it from ROM");
+    if (!core_->loadROM(core_, vf)) fail("mGBA: cannot load the cartridge image " + gbaPath + " (run make rom)");
     logTarget = &errors_;
     powerOn();
 }
