@@ -46,7 +46,7 @@ play:
 	@$(NEED) $(BUILD_PKGS)
 	@cmake -S . -B $(PLAY) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_TESTS=OFF -DTOLVANE_TOOLS=OFF >/dev/null
 	@cmake --build $(PLAY) -j $(JOBS) --target tolvane-play
-	@$(PLAY)/terminal/tolvane-play
+	@$(PLAY)/host/tolvane-play
 
 # Opens the image in an installed mGBA front end when there is a display to show it on.
 emulate: rom
