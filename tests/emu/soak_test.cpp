@@ -37,7 +37,7 @@ public:
         if (kind < 35) return 0;
         if (kind < 80) return uint16_t(1 << below(10));
         if (kind < 95) return uint16_t(1 << below(10) | 1 << below(10));
-        return uint16_t(rng_() & 0x3FF);
+        return uint16_t(rng_() & keypad::ALL_RELEASED);
     }
     int frames() {
         int kind = below(100);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "emu.h"
+#include "hw.h"
 #include "shot.h"
 
 namespace {
@@ -39,15 +40,14 @@ Image readPng(const std::string &path) {
 
 // Background 2 drawn from video RAM and palette RAM, as 5-bit red, green, blue per pixel.
 std::vector<std::array<int, 3>> expectedFrame(const Cartridge &cart) {
-    constexpr uint32_t TILES = 0x06000000, MAP = 0x06004000, PALETTE = 0x05000000;
     std::vector<std::array<int, 3>> frame;
     for (int y = 0; y < Cartridge::HEIGHT; y++)
         for (int x = 0; x < Cartridge::WIDTH; x++) {
             const int mapY = (y + cart.vofs()) % 512;
-            const uint16_t cell = cart.read16(MAP + ((mapY / 8) * 32 + x / 8) * 2);
+            const uint16_t cell = cart.read16(hw::MAP_RING + ((mapY / 8) * 32 + x / 8) * 2);
             const int tx = cell & 0x400 ? 7 - x % 8 : x % 8, ty = cell & 0x800 ? 7 - mapY % 8 : mapY % 8;
-            const uint8_t index = cart.read8(TILES + (cell & 0x3FF) * 64 + ty * 8 + tx);
-            const uint16_t colour = cart.read16(PALETTE + index * 2);
+            const uint8_t index = cart.read8(hw::VRAM + (cell & hw::MAP_TILE) * 64 + ty * 8 + tx);
+            const uint16_t colour = cart.read16(hw::PALETTE + index * 2);
             frame.push_back({colour & 31, colour >> 5 & 31, colour >> 10 & 31});
         }
     return frame;

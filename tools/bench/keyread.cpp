@@ -154,7 +154,7 @@ uint16_t Probe::stepRead() {
     const Load load = decode();
     if (!load.reads) throw std::logic_error("stepRead: the next instruction does not read the keys");
     step();
-    return static_cast<uint16_t>(cart_.reg(load.rd) & 0x3FF);
+    return static_cast<uint16_t>(cart_.reg(load.rd) & keypad::ALL_RELEASED);
 }
 
 uint64_t Probe::untilRead(uint16_t value, long maxReads) {
