@@ -111,7 +111,7 @@ private:
 
 // Each keystroke is held for the game's next read of the pad, then released. The next one
 // waits until the game is polling a released pad again; while none is pending, the player
-// redraws and sleeps until the keyboard (or a resize) wakes it.
+// redraws and sleeps until the keyboard (or a resize, or coming back from a stop) wakes it.
 class TerminalKeys : public board::KeySource {
 public:
     // A released pad read this many times in a row means the game is waiting for a key.
@@ -133,8 +133,8 @@ public:
 
 private:
     void waitForKeys() {
-        bool visible = display_.draw(boardScreen(), term::takeResize());
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {term::resizeFd(), POLLIN, 0}};
+        bool visible = display_.draw(boardScreen(), term::takeRedraw());
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {term::wakeFd(), POLLIN, 0}};
         // The rest of an escape sequence follows at once; a lone Esc does not.
         int ready = poll(fds, 2, decoder_.escapeWaiting() ? 100 : -1);
         if (ready < 0) {
@@ -155,6 +155,7 @@ private:
         if (got == 0) throw Quit{};  // the terminal has gone
         for (const term::KeyEvent &event : decoder_.feed(bytes, got)) {
             if (event.kind == term::KeyEvent::QUIT) throw Quit{};
+            if (event.kind == term::KeyEvent::SUSPEND) term::suspend();
             if (event.kind == term::KeyEvent::BUTTONS && visible) queue_.push_back(event.buttons);  // no playing blind
         }
     }

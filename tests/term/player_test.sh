@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drives the terminal player in a tmux pane and reads the pane as a player would see it.
 # Usage: player_test.sh CASE PLAYER [README]
-#   CASE: play, quit, stray, resize, colour, cli (which needs README)
+#   CASE: play, quit, signals, suspend, stray, resize, colour, cli (which needs README)
 set -u
 case_name=$1
 player=$2
@@ -194,6 +194,43 @@ quit)
         expect_restored 0
         tm kill-session -t play
     done
+    ;;
+signals)
+    # Every signal whose default action ends the process: the terminal comes back, and the
+    # player ends by the signal all the same.
+    for sig in HUP INT QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 PIPE ALRM TERM STKFLT XCPU XFSZ VTALRM PROF \
+        IO PWR SYS RTMIN RTMIN+5 RTMAX; do
+        echo "SIG$sig"
+        start 80 30
+        expect_rows "${title_rows[@]}"
+        kill -s "$sig" "$(player_pid)"
+        expect_restored $((128 + $(kill -l "$sig")))
+        tm kill-session -t play
+    done
+    ;;
+suspend)
+    start 80 30
+    to_main_screen
+    tm send-keys -t play Up
+    main_rows Amos 1
+    # Ctrl-Z, then fg: the whole screen again, and the game where it was.
+    tm send-keys -t play C-z
+    expect_suspended
+    touch "$work/go"
+    main_rows Amos 1
+    expect_modes "1 0" "back from a stop without the alternate screen or with the cursor shown"
+    # Keys act at once and do not echo: raw mode again.
+    tm send-keys -t play x
+    main_rows Amos 2 "9=Sorry, try again..."
+    # A stop sent from outside does the same.
+    kill -s TSTP "$(player_pid)"
+    expect_suspended
+    touch "$work/go"
+    main_rows Amos 2 "9=Sorry, try again..."
+    tm send-keys -t play Up
+    main_rows Colossians 2 "9=Sorry, try again..."
+    tm send-keys -t play q
+    expect_restored 0
     ;;
 stray)
     # Mouse reports, replies and long sequences, some of them split across reads, whose bytes
