@@ -18,6 +18,7 @@
 #include "hw.h"
 #include "termkeys.h"
 #include "terminal.h"
+#include "terminfo.h"
 #include "screen.h"
 
 namespace {
@@ -217,6 +218,19 @@ int main(int argc, char **argv) {
     if (!isatty(STDOUT_FILENO)) {
         fprintf(stderr, "%s: standard output is not a terminal\n(the player draws the game on a terminal: run it in one)\n",
                 PROGRAM);
+        return 2;
+    }
+
+    const char *termName = getenv("TERM");
+    if (termName == nullptr || *termName == 0) {
+        fprintf(stderr, "%s: TERM is not set\n(the player needs a terminal with cursor addressing, named in TERM)\n", PROGRAM);
+        return 2;
+    }
+    if (strcmp(termName, "dumb") == 0 || term::cursorAddressing(termName) == term::CursorAddressing::NO) {
+        fprintf(stderr,
+                "%s: this terminal (TERM=%s) has no cursor addressing\n"
+                "(the player draws the game by moving the cursor: run it in a terminal that can)\n",
+                PROGRAM, termName);
         return 2;
     }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drives the terminal player in a tmux pane and reads the pane as a player would see it.
 # Usage: player_test.sh CASE PLAYER [README]
-#   CASE: play, quit, signals, suspend, stray, resize, colour, cli (which needs README)
+#   CASE: play, quit, signals, suspend, stray, term, resize, colour, cli (which needs README)
 set -u
 case_name=$1
 player=$2
@@ -253,6 +253,30 @@ stray)
     main_rows Amos 1
     tm send-keys -t play q
     expect_restored 0
+    ;;
+term)
+    # A terminal without cursor addressing is refused, as a non-terminal is; one with it, or
+    # one without a terminfo entry here, plays.
+    printf 'nocup|a terminal that cannot move its cursor,\n\tcols#80, lines#24, bel=^G, cr=\\r, cud1=\\n,\n' \
+        >"$work/nocup.ti"
+    printf 'withcup|a terminal that can,\n\tcols#80, lines#24, bel=^G, cr=\\r, cup=\\E[%%i%%p1%%d;%%p2%%dH,\n' \
+        >"$work/withcup.ti"
+    for entry in nocup withcup; do
+        tic -o "$work/terminfo" "$work/$entry.ti" || fail "tic could not compile $entry"
+    done
+    for run in "TERM=dumb|2" "-u TERM|2" "TERM=|2" "TERM=nocup TERMINFO=$work/terminfo|2" \
+        "TERM=withcup TERMINFO=$work/terminfo|0" "TERM=no-such-terminal|0"; do
+        start 80 30 ${run%|*}
+        if [ "${run#*|}" = 2 ]; then
+            expect_restored 2
+            grep -qF "cursor addressing" "$work/pane.txt" || fail "${run%|*}: no word of cursor addressing"
+        else
+            expect_rows "${title_rows[@]}"
+            tm send-keys -t play q
+            expect_restored 0
+        fi
+        tm kill-session -t play
+    done
     ;;
 resize)
     start 30 10
