@@ -27,12 +27,13 @@ host:
 test: rom host
 	@cd $(HOST) && ctest --output-on-failure -j $(JOBS)
 
-# The terminal player has a build tree of its own, without the tests.
+# The terminal player has a build tree of its own, without the tests. ARGS=... on the command
+# line goes to the player, split into words by the shell but not otherwise expanded.
 play:
 	@$(NEED) $(BUILD_PKGS)
 	@cmake -S . -B $(PLAY) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_TESTS=OFF -DTOLVANE_TOOLS=OFF >/dev/null
 	@cmake --build $(PLAY) -j $(JOBS) --target tolvane-play
-	@$(PLAY)/host/tolvane-play
+	@set -f; exec $(PLAY)/terminal/tolvane-play $(if $(filter command line,$(origin ARGS)),$$ARGS)
 
 # Opens the image in an installed mGBA front end when there is a display to show it on.
 emulate: rom
