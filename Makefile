@@ -13,10 +13,17 @@ include scripts/packages.mk
 
 all: rom host
 
+# LOGO=FILE on the command line puts the logo in the image, and later builds keep it until LOGO
+# is given again (LOGO= removes it). The shell reads the path from the environment, so that any
+# name works; it is made absolute for CMake.
+ifeq ($(origin LOGO),command line)
+LOGO_OPTION = case "$$LOGO" in (''|/*) logo=$$LOGO ;; (*) logo=$$(pwd)/$$LOGO ;; esac; set -- "-DTOLVANE_LOGO=$$logo";
+endif
+
 rom:
 	@$(NEED) $(BUILD_PKGS) $(ROM_PKGS)
-	@cmake -S . -B $(GBA) -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_TOOLCHAIN_FILE=cmake/arm-none-eabi.cmake \
-	  -DTOLVANE_OUT=$(abspath $(BUILD)) -DTOLVANE_LOGO=$(if $(LOGO),$(abspath $(LOGO))) >/dev/null
+	@$(LOGO_OPTION) cmake -S . -B $(GBA) -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_TOOLCHAIN_FILE=cmake/arm-none-eabi.cmake \
+	  -DTOLVANE_OUT=$(abspath $(BUILD)) "$$@" >/dev/null
 	@cmake --build $(GBA) -j $(JOBS)
 
 host:
