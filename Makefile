@@ -14,10 +14,17 @@ include scripts/packages.mk
 
 all: rom host
 
+# LOGO=FILE on the command line puts the logo in the image, and later builds keep it until LOGO
+# is given again (LOGO= removes it). The shell reads the path from the environment, so that any
+# name works; it is made absolute for CMake.
+ifeq ($(origin LOGO),command line)
+LOGO_OPTION = case "$$LOGO" in (''|/*) logo=$$LOGO ;; (*) logo=$$(pwd)/$$LOGO ;; esac; set -- "-DTOLVANE_LOGO=$$logo";
+endif
+
 rom:
 	@$(NEED) $(BUILD_PKGS) $(ROM_PKGS)
-	@cmake -S . -B $(GBA) -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_TOOLCHAIN_FILE=cmake/arm-none-eabi.cmake \
-	  -DTOLVANE_OUT=$(abspath $(BUILD)) -DTOLVANE_LOGO=$(if $(LOGO),$(abspath $(LOGO))) >/dev/null
+	@$(LOGO_OPTION) cmake -S . -B $(GBA) -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_TOOLCHAIN_FILE=cmake/arm-none-eabi.cmake \
+	  -DTOLVANE_OUT=$(abspath $(BUILD)) "$$@" >/dev/null
 	@cmake --build $(GBA) -j $(JOBS)
 
 host:
@@ -41,12 +48,13 @@ test: rom host asan
 	  ctest --output-on-failure -j $(JOBS)
 	@/usr/bin/python3 scripts/check-packages $(GBA) $(HOST) $(ASAN)
 
-# The terminal player has a build tree of its own, without the tests.
+# The terminal player has a build tree of its own, without the tests. ARGS=... on the command
+# line goes to the player, split into words by the shell but not otherwise expanded.
 play:
 	@$(NEED) $(BUILD_PKGS)
 	@cmake -S . -B $(PLAY) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_TESTS=OFF -DTOLVANE_TOOLS=OFF >/dev/null
 	@cmake --build $(PLAY) -j $(JOBS) --target tolvane-play
-	@$(PLAY)/host/tolvane-play
+	@set -f; exec $(PLAY)/host/tolvane-play $(if $(filter command line,$(origin ARGS)),$$ARGS)
 
 # Opens the image in an installed mGBA front end when there is a display to show it on.
 emulate: rom

@@ -1,24 +1,56 @@
 #!/bin/sh
-# Turns the linked program into the raw cartridge image, optionally with the logo bitmap.
-# usage: mkimage.sh OBJCOPY ELF IMAGE [LOGO]; on any error no image is left behind.
+# Turns the linked program into the raw cartridge image, optionally with the logo bitmap, and
+# says whether the image carries one.
+# usage: mkimage.sh OBJCOPY ELF IMAGE [LOGO]
+#   LOGO holds the 156 logo bytes, or is a cartridge image (160 bytes or more) to take them from.
+# On any error no image is left behind.
 set -u
 objcopy=$1 elf=$2 image=$3 logo=${4:-}
 tmp="$image.tmp"
 
 fail() {
-    rm -f "$tmp" "$image"
+    rm -f -- "$tmp" "$image"
     echo "error: $*" >&2
     exit 1
 }
 
-rm -f "$tmp"
+fail_logo() {
+    fail "$*
+(make rom LOGO=FILE keeps that logo for every later build; make rom LOGO= builds without one)"
+}
+
+rm -f -- "$tmp"
 if [ -n "$logo" ]; then
-    [ -f "$logo" ] || fail "logo file not found: $logo"
-    size=$(wc -c <"$logo")
-    [ "$size" -eq 156 ] || fail "logo file $logo has $size bytes; the header's logo bitmap takes exactly 156"
+    if [ -d "$logo" ]; then
+        fail_logo "the logo $logo is a directory, not a file"
+    elif [ ! -e "$logo" ]; then
+        fail_logo "logo file not found: $logo"
+    elif [ ! -f "$logo" ]; then
+        fail_logo "the logo $logo is not a regular file"
+    elif [ "$logo" -ef "$image" ]; then
+        fail_logo "the logo cannot come from $image, the image being built"
+    fi
+    size=$(stat -L -c %s -- "$logo") || fail_logo "cannot find the size of the logo file $logo"
+    why=$(LC_ALL=C cat -- "$logo" 2>&1 >/dev/null) ||
+        fail_logo "the logo file $logo ($size bytes) cannot be read: ${why##*: }"
+    if [ "$size" -eq 156 ]; then
+        skip=0 what="the logo file"
+    elif [ "$size" -ge 160 ]; then
+        skip=4 what="the cartridge image"
+    else
+        fail_logo "the logo file $logo has $size bytes: it must hold the 156 logo bytes, or be a cartridge image (160 bytes or more) to take them from"
+    fi
+    [ -n "$(od -An -v -tx1 -j "$skip" -N 156 -- "$logo" | tr -d ' \n0')" ] ||
+        fail_logo "$what $logo holds no logo: its 156 logo bytes are all zero"
 fi
 "$objcopy" -O binary "$elf" "$tmp" || fail "objcopy could not convert $elf"
 if [ -n "$logo" ]; then
-    dd if="$logo" of="$tmp" bs=1 seek=4 conv=notrunc status=none || fail "could not write the logo"
+    dd if="$logo" of="$tmp" bs=1 skip="$skip" seek=4 count=156 conv=notrunc status=none ||
+        fail "could not write the logo"
 fi
-mv -f "$tmp" "$image" || fail "could not write $image"
+mv -f -- "$tmp" "$image" || fail "could not write $image"
+if [ -n "$logo" ]; then
+    echo "$image carries the logo, from $what $logo"
+else
+    echo "$image carries no logo: emulators start it, a console does not (make rom LOGO=FILE puts one in)"
+fi

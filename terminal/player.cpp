@@ -18,6 +18,7 @@
 #include "hw.h"
 #include "termkeys.h"
 #include "terminal.h"
+#include "terminfo.h"
 #include "screen.h"
 
 namespace {
@@ -26,7 +27,7 @@ const char PROGRAM[] = "tolvane-play";
 
 struct Quit {};
 
-// The frame around the console's screen, with the controls in two lines under it.
+// The frame around the console's screen, with the controls under it.
 class Display {
 public:
     static constexpr int HEIGHT = Screen::ROWS + 4;
@@ -35,7 +36,7 @@ public:
 
     static int width() {
         int w = Screen::COLUMNS + 2;
-        for (const char *line : CONTROL_LINES) w = std::max<int>(w, strlen(line));
+        for (const std::string &line : legend()) w = std::max<int>(w, line.size());
         return w;
     }
 
@@ -75,10 +76,17 @@ public:
     }
 
 private:
-    static constexpr const char *CONTROL_LINES[2] = {
-        "arrows=D-pad  x=A  z=B  a=L  s=R",
-        "Enter=Start  Backspace=Select  q=quit",
-    };
+    // The controls in two lines under the frame.
+    static std::vector<std::string> legend() {
+        std::vector<std::string> lines(2);
+        for (int i = 0; i < term::CONTROL_COUNT; i++) {
+            const term::Control &control = term::CONTROLS[i];
+            if (control.legend == nullptr) continue;
+            std::string &line = lines[control.legendLine];
+            line += (line.empty() ? "" : "  ") + std::string(control.legend);
+        }
+        return lines;
+    }
 
     std::vector<std::string> compose(const Screen &screen) const {
         const char *side = utf8_ ? "\u2502" : "|";
@@ -92,7 +100,7 @@ private:
             lines.push_back(colour_ ? side + std::string("\x1b[97;40m") + row + "\x1b[0m" + side : side + row + side);
         }
         lines.push_back((utf8_ ? "\u2514" : "+") + rule + (utf8_ ? "\u2518" : "+"));
-        for (const char *line : CONTROL_LINES) lines.push_back(line);
+        for (const std::string &line : legend()) lines.push_back(line);
         return lines;
     }
 
@@ -104,7 +112,7 @@ private:
 
 // Each keystroke is held for the game's next read of the pad, then released. The next one
 // waits until the game is polling a released pad again; while none is pending, the player
-// redraws and sleeps until the keyboard (or a resize) wakes it.
+// redraws and sleeps until the keyboard (or a resize, or coming back from a stop) wakes it.
 class TerminalKeys : public board::KeySource {
 public:
     // A released pad read this many times in a row means the game is waiting for a key.
@@ -126,16 +134,16 @@ public:
 
 private:
     void waitForKeys() {
-        bool visible = display_.draw(boardScreen(), term::takeResize());
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {term::resizeFd(), POLLIN, 0}};
+        bool visible = display_.draw(boardScreen(), term::takeRedraw());
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {term::wakeFd(), POLLIN, 0}};
         // The rest of an escape sequence follows at once; a lone Esc does not.
-        int ready = poll(fds, 2, decoder_.pending() ? 100 : -1);
+        int ready = poll(fds, 2, decoder_.escapeWaiting() ? 100 : -1);
         if (ready < 0) {
             if (errno == EINTR) return;
             throw std::runtime_error(std::string("waiting for keys: ") + strerror(errno));
         }
         if (ready == 0) {
-            decoder_.flush();
+            decoder_.escapeTimedOut();
             return;
         }
         if (fds[0].revents == 0) return;
@@ -147,8 +155,9 @@ private:
         }
         if (got == 0) throw Quit{};  // the terminal has gone
         for (const term::KeyEvent &event : decoder_.feed(bytes, got)) {
-            if (event.quit) throw Quit{};
-            if (visible) queue_.push_back(event.buttons);  // no playing blind
+            if (event.kind == term::KeyEvent::QUIT) throw Quit{};
+            if (event.kind == term::KeyEvent::SUSPEND) term::suspend();
+            if (event.kind == term::KeyEvent::BUTTONS && visible) queue_.push_back(event.buttons);  // no playing blind
         }
     }
 
@@ -175,9 +184,17 @@ void printHelp() {
     printf("Usage: %s [--help]\n\n"
            "Plays Tolvane, the quiz on the order of the 66 books of the Bible, in this terminal:\n"
            "the game's own code runs on a simulated Game Boy Advance board.\n\n"
-           "Controls (mGBA's keyboard defaults):\n",
+           "Controls (the keys for the console's buttons are mGBA's keyboard defaults):\n",
            PROGRAM);
-    for (int i = 0; i < term::CONTROL_COUNT; i++) printf("  %-11s %s\n", term::CONTROLS[i][0], term::CONTROLS[i][1]);
+    int buttons = 0, keys = 0;
+    for (int i = 0; i < term::CONTROL_COUNT; i++) {
+        buttons = std::max<int>(buttons, strlen(term::CONTROLS[i].buttons));
+        keys = std::max<int>(keys, strlen(term::CONTROLS[i].keys));
+    }
+    for (int i = 0; i < term::CONTROL_COUNT; i++) {
+        const term::Control &control = term::CONTROLS[i];
+        printf("  %-*s  %-*s  %s\n", buttons, control.buttons, keys, control.keys, control.action);
+    }
     printf("\nIt needs a terminal of at least %d x %d characters. Set NO_COLOR to draw without colour.\n",
            Display::width(), Display::HEIGHT);
 }
@@ -201,6 +218,19 @@ int main(int argc, char **argv) {
     if (!isatty(STDOUT_FILENO)) {
         fprintf(stderr, "%s: standard output is not a terminal\n(the player draws the game on a terminal: run it in one)\n",
                 PROGRAM);
+        return 2;
+    }
+
+    const char *termName = getenv("TERM");
+    if (termName == nullptr || *termName == 0) {
+        fprintf(stderr, "%s: TERM is not set\n(the player needs a terminal with cursor addressing, named in TERM)\n", PROGRAM);
+        return 2;
+    }
+    if (strcmp(termName, "dumb") == 0 || term::cursorAddressing(termName) == term::CursorAddressing::NO) {
+        fprintf(stderr,
+                "%s: this terminal (TERM=%s) has no cursor addressing\n"
+                "(the player draws the game by moving the cursor: run it in a terminal that can)\n",
+                PROGRAM, termName);
         return 2;
     }
 

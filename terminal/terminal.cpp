@@ -1,3 +1,4 @@
+// Raw mode, the alternate screen, suspend and resume, and putting the terminal back on every way out.
 #include "terminal.h"
 
 #include <errno.h>
@@ -18,11 +19,22 @@ namespace {
 
 const char ENTER[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
 const char LEAVE[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
-const int FATAL_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// Every signal whose default action ends the process, besides the real-time ones.
+const int FATAL_SIGNALS[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,
+    SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
-termios saved;
-volatile sig_atomic_t active = 0;
-volatile sig_atomic_t resized = 0;
+termios saved, playing;
+volatile sig_atomic_t held = 0;     // between start() and restore()
+volatile sig_atomic_t applied = 0;  // the terminal is in the player's mode (not while stopped)
+volatile sig_atomic_t redraw = 0;
 int wakePipe[2] = {-1, -1};
 int savedStderr = -1;
 FILE *stderrLog;
@@ -39,7 +51,21 @@ void writeFd(int fd, const char *text, size_t count) {
     }
 }
 
-// Only async-signal-safe calls: it also runs on the way out of a fatal signal.
+// These and everything they call are async-signal-safe: they also run in signal handlers.
+bool applyModes() {
+    applied = 1;
+    if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &playing) != 0) return false;
+    writeFd(STDOUT_FILENO, ENTER, sizeof ENTER - 1);
+    return true;
+}
+
+void leaveModes() {
+    if (!applied) return;
+    writeFd(STDOUT_FILENO, LEAVE, sizeof LEAVE - 1);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    applied = 0;
+}
+
 void replayStderr() {
     if (savedStderr < 0) return;
     int log = fileno(stderrLog);
@@ -51,18 +77,52 @@ void replayStderr() {
     for (ssize_t got; (got = read(log, buf, sizeof buf)) > 0;) writeFd(STDERR_FILENO, buf, got);
 }
 
-void onResize(int) {
-    int saveErrno = errno;
-    resized = 1;
+void wake() {
+    redraw = 1;
     char byte = 0;
     if (write(wakePipe[1], &byte, 1) < 0) {
     }  // the pipe is full: a wake-up is already waiting
+}
+
+void install(int sig, void (*handler)(int), int flags) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(sig, &action, nullptr);
+}
+
+bool ignored(int sig) {
+    struct sigaction action;
+    return sigaction(sig, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+}
+
+void onResize(int) {
+    int saveErrno = errno;
+    wake();
+    errno = saveErrno;
+}
+
+// Stops with the terminal as the shell expects it; takes it back when continued.
+void onStop(int) {
+    int saveErrno = errno;
+    leaveModes();
+    install(SIGTSTP, SIG_DFL, 0);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(SIGTSTP);  // stopped here until continued
+    sigprocmask(SIG_BLOCK, &stop, nullptr);
+    install(SIGTSTP, onStop, SA_RESTART);
+    if (held && !applied) applyModes();
+    wake();
     errno = saveErrno;
 }
 
 void onFatal(int sig) {
     restore();
-    signal(sig, SIG_DFL);
+    install(sig, SIG_DFL, 0);
     raise(sig);  // delivered on return, with the default action
 }
 
@@ -81,14 +141,6 @@ void onTerminate() {
     abort();
 }
 
-void install(int sig, void (*handler)(int), int flags) {
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = flags;
-    sigaction(sig, &action, nullptr);
-}
-
 std::runtime_error failure(const char *what) {
     return std::runtime_error(std::string(what) + ": " + strerror(errno));
 }
@@ -98,8 +150,22 @@ std::runtime_error failure(const char *what) {
 void start() {
     if (tcgetattr(STDIN_FILENO, &saved) != 0) throw failure("cannot read the terminal settings");
     if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) throw failure("cannot make a pipe");
+    playing = saved;
+    playing.c_iflag &= ~(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+    playing.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);
+    playing.c_cflag |= CS8;
+    playing.c_cc[VMIN] = 1;
+    playing.c_cc[VTIME] = 0;
+
     install(SIGWINCH, onResize, SA_RESTART);
-    for (int sig : FATAL_SIGNALS) install(sig, onFatal, 0);
+    // Also after a stop that could not be caught.
+    install(SIGCONT, onResize, SA_RESTART);
+    // A signal ignored by whoever started the player stays ignored.
+    if (!ignored(SIGTSTP)) install(SIGTSTP, onStop, SA_RESTART);
+    for (int sig : FATAL_SIGNALS)
+        if (!ignored(sig)) install(sig, onFatal, 0);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
+        if (!ignored(sig)) install(sig, onFatal, 0);
     std::set_terminate(onTerminate);
     atexit(restore);
 
@@ -109,43 +175,48 @@ void start() {
         if (savedStderr >= 0) dup2(fileno(stderrLog), STDERR_FILENO);
     }
 
-    termios raw = saved;
-    raw.c_iflag &= ~(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
-    raw.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);
-    raw.c_cflag |= CS8;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    active = 1;
-    if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) {
+    held = 1;
+    if (!applyModes()) {
         int err = errno;
         restore();
         errno = err;
         throw failure("cannot set the terminal to raw input");
     }
-    writeFd(STDOUT_FILENO, ENTER, sizeof ENTER - 1);
 }
 
 void restore() {
     sigset_t all, before;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &before);
-    if (active) {
-        active = 0;
-        writeFd(STDOUT_FILENO, LEAVE, sizeof LEAVE - 1);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-        replayStderr();
-    }
+    held = 0;
+    leaveModes();
+    replayStderr();
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-int resizeFd() { return wakePipe[0]; }
+void suspend() {
+    if (ignored(SIGTSTP)) return;
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    // Before the rest of the process group stops and the shell takes the terminal back.
+    leaveModes();
+    kill(0, SIGTSTP);
+    sigprocmask(SIG_SETMASK, &before, nullptr);  // the handler stops the player here
+    if (held && !applied) {
+        applyModes();
+        wake();
+    }
+}
 
-bool takeResize() {
+int wakeFd() { return wakePipe[0]; }
+
+bool takeRedraw() {
     char buf[64];
     while (read(wakePipe[0], buf, sizeof buf) > 0) {
     }
-    bool was = resized;
-    resized = 0;
+    bool was = redraw;
+    redraw = 0;
     return was;
 }
 

@@ -1,5 +1,6 @@
-// The player's hold on its terminal: raw keys, alternate screen, hidden cursor, and
-// putting everything back on every way out (return, exit, fatal signal, uncaught exception).
+// The player's hold on its terminal: raw keys, alternate screen, hidden cursor; letting go of it
+// while stopped (Ctrl-Z) and putting everything back on every way out (return, exit, any signal
+// that ends the process, uncaught exception).
 #pragma once
 #include <string>
 
@@ -14,10 +15,13 @@ struct Size {
 void start();
 // Puts the terminal back as start() found it; safe to call again and from a signal handler.
 void restore();
-// Readable after the window has been resized; takeResize() reads it empty.
-int resizeFd();
-// True once for each run of resizes since the last call.
-bool takeResize();
+// Stops the player's process group as Ctrl-Z would with the terminal restored, and takes the
+// terminal back when continued.
+void suspend();
+// Readable when the screen must be drawn again: after a resize, or on taking the terminal back.
+int wakeFd();
+// True once for each run of such events since the last call; reads wakeFd() empty.
+bool takeRedraw();
 Size windowSize();
 // Writes all of text to standard output.
 void writeOut(const std::string &text);

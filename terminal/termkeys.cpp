@@ -1,19 +1,29 @@
+// The key decoder's states, byte by byte, and the controls table.
 #include "termkeys.h"
 
 namespace term {
 
-const char *const CONTROLS[][2] = {
-    {"arrows", "direction pad"}, {"x", "A"}, {"z", "B"}, {"Enter", "Start"},
-    {"Backspace", "Select"}, {"a", "L"}, {"s", "R"}, {"q, Ctrl-C", "quit"},
+const Control CONTROLS[] = {
+    {"Up / Down", "arrow keys", "next / previous name in the list", "arrows=D-pad", 0, "\x1b[A\x1b[B",
+     KeyEvent::BUTTONS, keypad::UP | keypad::DOWN},
+    {"Right / Left", "arrow keys", "jump eight names on / back", nullptr, 0, "\x1b[C\x1b[D", KeyEvent::BUTTONS,
+     keypad::RIGHT | keypad::LEFT},
+    {"A", "x", "check the answer", "x=A", 0, "x", KeyEvent::BUTTONS, keypad::A},
+    {"B", "z", "hint (costs 1 point)", "z=B", 0, "z", KeyEvent::BUTTONS, keypad::B},
+    {"Start", "Enter", "reset dialog", "Enter=Start", 1, "\r", KeyEvent::BUTTONS, keypad::START},
+    {"Select", "Backspace", "options menu", "Backspace=Select", 1, "\x7f", KeyEvent::BUTTONS, keypad::SELECT},
+    {"L / R", "a / s", "step the picker by ten", "a=L  s=R", 0, "as", KeyEvent::BUTTONS, keypad::L | keypad::R},
+    {"", "q, Ctrl-C", "leave the player", "q=quit", 1, "q\x03", KeyEvent::QUIT, 0},
+    {"", "Ctrl-Z", "suspend the player (fg brings it back)", nullptr, 0, "\x1a", KeyEvent::SUSPEND, 0},
 };
 const int CONTROL_COUNT = sizeof CONTROLS / sizeof CONTROLS[0];
 
 namespace {
 
-constexpr char ESC = 0x1B;
+constexpr unsigned char ESC = 0x1B, BEL = 0x07;
 
-uint16_t arrow(char final) {
-    switch (final) {
+uint16_t arrow(unsigned char c) {
+    switch (c) {
     case 'A': return keypad::UP;
     case 'B': return keypad::DOWN;
     case 'C': return keypad::RIGHT;
@@ -23,7 +33,7 @@ uint16_t arrow(char final) {
 }
 
 // The button of a plain byte, or 0.
-uint16_t plain(char c) {
+uint16_t plain(unsigned char c) {
     switch (c) {
     case 'x': case 'X': return keypad::A;
     case 'z': case 'Z': return keypad::B;
@@ -35,43 +45,118 @@ uint16_t plain(char c) {
     }
 }
 
-bool quits(char c) { return c == 'q' || c == 'Q' || c == 0x03; }
+bool parameter(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
+bool intermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
+bool finalByte(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 
 }  // namespace
 
 std::vector<KeyEvent> KeyDecoder::feed(const char *bytes, std::size_t count) {
     std::vector<KeyEvent> events;
-    std::string in = partial_ + std::string(bytes, count);
-    partial_.clear();
-    std::size_t i = 0;
-    while (i < in.size()) {
-        char c = in[i];
-        if (c != ESC) {
-            if (quits(c)) events.push_back({0, true});
-            else if (uint16_t b = plain(c)) events.push_back({b, false});
-            i++;
-            continue;
-        }
-        // Esc [ parameters final (CSI), Esc O final (SS3), or Esc and one byte (Alt+key, ignored).
-        if (i + 1 >= in.size()) break;
-        char kind = in[i + 1];
-        if (kind == '[') {
-            std::size_t j = i + 2;
-            while (j < in.size() && !(in[j] >= 0x40 && in[j] <= 0x7E)) j++;
-            if (j >= in.size()) break;
-            if (uint16_t b = arrow(in[j])) events.push_back({b, false});
-            i = j + 1;
-        } else if (kind == 'O') {
-            if (i + 2 >= in.size()) break;
-            if (uint16_t b = arrow(in[i + 2])) events.push_back({b, false});
-            i += 3;
-        } else {
-            i += kind == ESC ? 1 : 2;
-        }
-    }
-    partial_ = in.substr(i);
-    if (partial_.size() > 16) partial_.clear();  // no key sends that much; not worth holding
+    for (std::size_t i = 0; i < count; i++) step(static_cast<unsigned char>(bytes[i]), events);
     return events;
+}
+
+void KeyDecoder::ground(unsigned char c, std::vector<KeyEvent> &events) {
+    state_ = GROUND;
+    if (c == ESC) {
+        state_ = ESCAPE;
+        escapeAlone_ = false;
+    } else if (c == 'q' || c == 'Q' || c == 0x03) {
+        events.push_back({KeyEvent::QUIT, 0});
+    } else if (c == 0x1A) {
+        events.push_back({KeyEvent::SUSPEND, 0});
+    } else if (uint16_t b = plain(c)) {
+        events.push_back({KeyEvent::BUTTONS, b});
+    }
+}
+
+void KeyDecoder::startEscape(unsigned char c, std::vector<KeyEvent> &events) {
+    switch (c) {
+    case '[':
+        state_ = CSI;
+        firstByte_ = arrowForm_ = true;
+        return;
+    case 'O':
+        state_ = SS3;
+        arrowForm_ = true;
+        return;
+    case 'P': case ']': case '^': case '_':  // device control, operating system, privacy, application
+        state_ = STRING;
+        return;
+    case ESC:
+        escapeAlone_ = false;  // the first Esc was a key of its own
+        return;
+    default:
+        break;
+    }
+    if (intermediate(c)) {
+        state_ = ESCAPE_INTERMEDIATE;
+    } else if (c < 0x20 || escapeAlone_) {
+        ground(c, events);
+    } else {
+        state_ = GROUND;  // Alt with a key: not one of the player's
+    }
+}
+
+void KeyDecoder::step(unsigned char c, std::vector<KeyEvent> &events) {
+    switch (state_) {
+    case GROUND:
+        ground(c, events);
+        break;
+    case ESCAPE:
+        startEscape(c, events);
+        break;
+    case ESCAPE_INTERMEDIATE:
+        if (intermediate(c)) break;
+        if (c >= 0x30 && c <= 0x7E) state_ = GROUND;
+        else ground(c, events);  // not part of a sequence: a byte of its own
+        break;
+    case CSI:
+        if (firstByte_ && c == 'M') {  // an old-style mouse report: three bytes of any value follow
+            state_ = MOUSE;
+            mouseLeft_ = 3;
+            break;
+        }
+        if (firstByte_ && c == '[') {  // the Linux console's function keys: one more byte
+            state_ = CSI_LINUX;
+            break;
+        }
+        firstByte_ = false;
+        [[fallthrough]];
+    case SS3:
+        if (parameter(c)) {
+            if (!(c == ';' || (c >= '0' && c <= '9'))) arrowForm_ = false;
+        } else if (intermediate(c)) {
+            arrowForm_ = false;
+        } else if (finalByte(c)) {
+            if (uint16_t b = arrowForm_ ? arrow(c) : 0) events.push_back({KeyEvent::BUTTONS, b});
+            state_ = GROUND;
+        } else {
+            ground(c, events);  // not part of a sequence: a byte of its own
+        }
+        break;
+    case CSI_LINUX:
+        state_ = GROUND;
+        break;
+    case MOUSE:
+        if (--mouseLeft_ == 0) state_ = GROUND;
+        break;
+    case STRING:
+        if (c == BEL) state_ = GROUND;
+        else if (c == ESC) state_ = STRING_ESCAPE;
+        else if (c < 0x20 && !(c >= 0x08 && c <= 0x0D)) ground(c, events);  // Ctrl-C and Ctrl-Z still act
+        break;
+    case STRING_ESCAPE:
+        if (c == '\\') {
+            state_ = GROUND;
+        } else {
+            state_ = ESCAPE;
+            escapeAlone_ = false;
+            startEscape(c, events);
+        }
+        break;
+    }
 }
 
 }  // namespace term

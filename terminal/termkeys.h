@@ -1,8 +1,7 @@
-// Turns the bytes a terminal sends into console key presses.
+// Turns the bytes a terminal sends into console key presses, and the table of the player's keys.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "keypad.h"
@@ -10,26 +9,49 @@
 namespace term {
 
 struct KeyEvent {
-    uint16_t buttons;  // 0 with quit set
-    bool quit;
-    bool operator==(const KeyEvent &o) const { return buttons == o.buttons && quit == o.quit; }
+    enum Kind : uint8_t { BUTTONS, QUIT, SUSPEND };
+    Kind kind;
+    uint16_t buttons;  // with BUTTONS
+    bool operator==(const KeyEvent &o) const { return kind == o.kind && buttons == o.buttons; }
 };
 
+// Keys are plain bytes and the arrows' escape sequences. Every other escape sequence, control
+// string and mouse report is consumed whole, of any length and however the reads split it.
 class KeyDecoder {
 public:
-    // Decodes what it can; an escape sequence cut short stays pending until more bytes come.
     std::vector<KeyEvent> feed(const char *bytes, std::size_t count);
-    // True while an escape sequence is incomplete.
-    bool pending() const { return !partial_.empty(); }
-    // Gives up on an incomplete escape sequence (a lone Esc press): it is dropped.
-    void flush() { partial_.clear(); }
+    // True while the last byte was an Esc that nothing has followed yet.
+    bool escapeWaiting() const { return state_ == ESCAPE && !escapeAlone_; }
+    // Nothing followed the Esc at once, so it was a key of its own: a byte that does not
+    // start a sequence is then a key again, not Alt with it.
+    void escapeTimedOut() { escapeAlone_ = state_ == ESCAPE; }
 
 private:
-    std::string partial_;
+    enum State { GROUND, ESCAPE, ESCAPE_INTERMEDIATE, CSI, CSI_LINUX, SS3, MOUSE, STRING, STRING_ESCAPE };
+
+    void step(unsigned char c, std::vector<KeyEvent> &events);
+    void ground(unsigned char c, std::vector<KeyEvent> &events);
+    void startEscape(unsigned char c, std::vector<KeyEvent> &events);
+
+    State state_ = GROUND;
+    bool escapeAlone_ = false;
+    bool firstByte_ = false;  // nothing yet after Esc [
+    bool arrowForm_ = false;  // parameters so far are digits and ';' only
+    int mouseLeft_ = 0;
 };
 
-// The keyboard controls, one "key  button" line each, for the help text and the frame.
-extern const char *const CONTROLS[][2];
+// One line of the controls: README's key table, --help and the frame's legend all come from here.
+struct Control {
+    const char *buttons;  // the console's buttons ("" for the player's own keys)
+    const char *keys;     // the keyboard's keys
+    const char *action;   // what it does on the main screen
+    const char *legend;   // its entry in the frame's legend, or nullptr
+    int legendLine;       // 0 or 1
+    const char *typed;    // bytes the keys send, one key after the other
+    KeyEvent::Kind kind;
+    uint16_t pad;         // the buttons those bytes press together, with BUTTONS
+};
+extern const Control CONTROLS[];
 extern const int CONTROL_COUNT;
 
 }  // namespace term

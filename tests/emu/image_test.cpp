@@ -1,6 +1,7 @@
 // The cartridge image and its ELF file, read as bytes: header, complement, memory layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -124,6 +125,9 @@ TEST(CartridgeLayout, RegionsAndLinkerSymbols) {
 // A loader that copies each segment to its load address (as mGBA's does) gets the image's bytes.
 TEST(CartridgeLayout, ElfSegmentsLoadAsTheImage) {
     std::vector<uint8_t> rom = readFile(Cartridge::defaultImage());
+    ASSERT_GE(rom.size(), 160u);
+    // The one place where they may differ: make rom LOGO=FILE writes the logo there.
+    std::fill(rom.begin() + 4, rom.begin() + 160, 0);
     ElfFile elf(elfPath());
     size_t loaded = 0;
     for (const ElfFile::Segment &seg : elf.segments()) {

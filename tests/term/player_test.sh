@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Drives the terminal player in a tmux pane and reads the pane as a player would see it.
-# Usage: player_test.sh CASE PLAYER   (CASE: play, quit, resize, colour, cli)
+# Usage: player_test.sh CASE PLAYER [README]
+#   CASE: play, quit, signals, suspend, stray, term, resize, colour, cli (which needs README)
 set -u
 case_name=$1
 player=$2
+readme=${3:-}
 
 unset TMUX
 work=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-term.XXXXXX")
@@ -29,22 +31,45 @@ fail() {
 # Generous: the machine is shared; nothing here is a speed check.
 WAIT_SECONDS=${WAIT_SECONDS:-60}
 
-# Starts the player in a fresh pane of the given size; the pane's shell records the terminal
-# settings before and after and the player's exit status, then keeps the pane open.
+# Starts the player in a fresh pane of the given size. The pane's shell has job control, as a
+# user's has: it records the terminal settings before and after, and the player's exit status,
+# then keeps the pane open. Each time the player stops, the shell records the settings in
+# "suspended" and puts the player back in the foreground once the file "go" appears.
 # Usage: start COLUMNS ROWS [VARIABLE=VALUE...]
 start() {
     local columns=$1 rows=$2
     shift 2
-    rm -f "$work/before" "$work/after" "$work/status"
+    rm -f "$work/before" "$work/after" "$work/status" "$work/suspended" "$work/go"
     cat >"$work/pane.sh" <<EOF
+set -m
+ulimit -c 0
+# Without a trap, the shell would take the player's death by SIGINT as its own.
+trap : INT
+stopped=$((128 + $(kill -l TSTP)))
+# Not a loop: the shell leaves any loop it is in when a job stops.
+resume() {
+    stty -g >"$work/suspended"
+    until [ -e "$work/go" ]; do sleep 0.05; done
+    rm -f "$work/go" "$work/suspended"
+    fg >/dev/null
+    status=\$?
+    if [ \$status = \$stopped ]; then resume; fi
+}
 stty -g >"$work/before"
 env $* "$player"
-echo \$? >"$work/status"
+status=\$?
+if [ \$status = \$stopped ]; then resume; fi
+echo \$status >"$work/status"
 stty -g >"$work/after"
 exec sleep 600
 EOF
-    tm new-session -d -s play -x "$columns" -y "$rows" "sh '$work/pane.sh'" || fail "tmux did not start"
+    tm new-session -d -s play -x "$columns" -y "$rows" "bash '$work/pane.sh'" || fail "tmux did not start"
 }
+
+player_pid() { pgrep -P "$(tm display -p -t play '#{pane_pid}')"; }
+
+# Sends the bytes of a printf format to the pane as they are.
+send_bytes() { tm send-keys -t play -H $(printf "$1" | od -An -v -tx1); }
 
 capture() { tm capture-pane -p -t play >"$work/pane.txt"; }
 
@@ -81,10 +106,10 @@ expect_pane_text() {
     done
 }
 
-wait_for_exit() {
+wait_for_file() {
     local deadline=$((SECONDS + WAIT_SECONDS))
-    until [ -s "$work/after" ]; do
-        [ $SECONDS -ge $deadline ] && { capture; fail "the player did not exit"; }
+    until [ -s "$1" ]; do
+        [ $SECONDS -ge $deadline ] && { capture; fail "$2"; }
         sleep 0.05
     done
 }
@@ -92,7 +117,7 @@ wait_for_exit() {
 # Exit status, terminal settings and screen modes as they must be once the player has gone.
 expect_restored() {
     local want_status=$1
-    wait_for_exit
+    wait_for_file "$work/after" "the player did not exit"
     [ "$(cat "$work/status")" = "$want_status" ] || fail "exit status $(cat "$work/status"), wanted $want_status"
     [ "$(cat "$work/after")" = "$(cat "$work/before")" ] ||
         fail "terminal settings changed: before $(cat "$work/before"), after $(cat "$work/after")"
@@ -109,7 +134,33 @@ expect_modes() {
     done
 }
 
+# The player stopped, and the terminal is as the shell had it.
+expect_suspended() {
+    wait_for_file "$work/suspended" "the player did not stop"
+    [ "$(cat "$work/suspended")" = "$(cat "$work/before")" ] ||
+        fail "terminal settings while stopped: $(cat "$work/suspended"), wanted $(cat "$work/before")"
+    expect_modes "0 1" "stopped on the alternate screen or with the cursor hidden"
+    capture
+    grep -qF "Enter Book" "$work/pane.txt" && fail "the game's screen was left on the terminal while stopped"
+}
+
 title_rows=("0=     Tolvane" "1=     for Gameboy Advance" "2=" "3=    by: Brannoch" "18=      Press Start")
+# The main screen at the first position, with the name and the middle area as given.
+main_rows() {
+    local rows=("0=     Tolvane" "3=Enter Book #: 1" "5=$1" "15=Guess count:$2" "16=Correct count:0" "17=Score : 0"
+        "19=by:Brannoch")
+    local r
+    [ $# -ge 3 ] || for r in 6 7 8 9 10 11 12 13 14; do rows+=("$r="); done
+    [ $# -ge 3 ] && rows+=("$3")
+    expect_rows "${rows[@]}"
+}
+to_main_screen() {
+    expect_rows "${title_rows[@]}"
+    tm send-keys -t play Enter
+    expect_rows "3=A Btn - Check ans"
+    tm send-keys -t play Enter
+    main_rows Acts 1
+}
 
 case $case_name in
 play)
@@ -121,6 +172,11 @@ play)
     tm send-keys -t play Enter
     expect_rows "3=Enter Book #: 1" "5=Acts" "15=Guess count:1" "16=Correct count:0" "17=Score : 0" \
         "19=by:Brannoch"
+    # Up is the next name in the list, Down the previous one.
+    tm send-keys -t play Up
+    expect_rows "5=Amos"
+    tm send-keys -t play Down
+    expect_rows "5=Acts"
     # Sent in one go: each Up must still reach the game as a press of its own.
     tm send-keys -t play Up Up Up Up Up Up Up Up Up Up Up Up
     expect_rows "5=Genesis"
@@ -131,16 +187,94 @@ play)
     grep -qF "Correct!!" "$work/pane.txt" && fail "the game's screen was left on the terminal"
     ;;
 quit)
-    # Each way out, with the exit status the pane's shell reports for it.
-    for way in "C-c 0" "TERM 143" "HUP 129" "INT 130"; do
-        set -- $way
+    for key in q C-c; do
         start 80 30
         expect_rows "${title_rows[@]}"
-        case $1 in
-        C-*) tm send-keys -t play "$1" ;;
-        *) kill -s "$1" "$(pgrep -P "$(tm display -p -t play '#{pane_pid}')")" ;;
-        esac
-        expect_restored "$2"
+        tm send-keys -t play "$key"
+        expect_restored 0
+        tm kill-session -t play
+    done
+    ;;
+signals)
+    # Every signal whose default action ends the process: the terminal comes back, and the
+    # player ends by the signal all the same.
+    for sig in HUP INT QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 PIPE ALRM TERM STKFLT XCPU XFSZ VTALRM PROF \
+        IO PWR SYS RTMIN RTMIN+5 RTMAX; do
+        echo "SIG$sig"
+        start 80 30
+        expect_rows "${title_rows[@]}"
+        kill -s "$sig" "$(player_pid)"
+        expect_restored $((128 + $(kill -l "$sig")))
+        tm kill-session -t play
+    done
+    ;;
+suspend)
+    start 80 30
+    to_main_screen
+    tm send-keys -t play Up
+    main_rows Amos 1
+    # Ctrl-Z, then fg: the whole screen again, and the game where it was.
+    tm send-keys -t play C-z
+    expect_suspended
+    touch "$work/go"
+    main_rows Amos 1
+    expect_modes "1 0" "back from a stop without the alternate screen or with the cursor shown"
+    # Keys act at once and do not echo: raw mode again.
+    tm send-keys -t play x
+    main_rows Amos 2 "9=Sorry, try again..."
+    # A stop sent from outside does the same.
+    kill -s TSTP "$(player_pid)"
+    expect_suspended
+    touch "$work/go"
+    main_rows Amos 2 "9=Sorry, try again..."
+    tm send-keys -t play Up
+    main_rows Colossians 2 "9=Sorry, try again..."
+    tm send-keys -t play q
+    expect_restored 0
+    ;;
+stray)
+    # Mouse reports, replies and long sequences, some of them split across reads, whose bytes
+    # would be keys (x checks, z hints, q quits, Backspace opens the menu): none may act.
+    start 80 30
+    to_main_screen
+    send_bytes '\033[M xq'
+    send_bytes '\033[M'
+    sleep 0.2
+    send_bytes ' zq'
+    send_bytes '\033[<0;120;113M\033[32;120;113M\033[M\177xq'
+    send_bytes '\033[1;2;3;4;5;6;7;8;9;10;11;12;13'
+    sleep 0.2
+    send_bytes 'x'
+    send_bytes '\033]11;rgb:'
+    sleep 0.2
+    send_bytes 'zaxs/qqqq/zzzz\033\\\033P1$r0;1x\033\\'
+    # Then a key, which shows that everything before it was read.
+    tm send-keys -t play Up
+    main_rows Amos 1
+    tm send-keys -t play q
+    expect_restored 0
+    ;;
+term)
+    # A terminal without cursor addressing is refused, as a non-terminal is; one with it, or
+    # one without a terminfo entry here, plays.
+    printf 'nocup|a terminal that cannot move its cursor,\n\tcols#80, lines#24, bel=^G, cr=\\r, cud1=\\n,\n' \
+        >"$work/nocup.ti"
+    printf 'withcup|a terminal that can,\n\tcols#80, lines#24, bel=^G, cr=\\r, cup=\\E[%%i%%p1%%d;%%p2%%dH,\n' \
+        >"$work/withcup.ti"
+    for entry in nocup withcup; do
+        tic -o "$work/terminfo" "$work/$entry.ti" || fail "tic could not compile $entry"
+    done
+    for run in "TERM=dumb|2" "-u TERM|2" "TERM=|2" "TERM=nocup TERMINFO=$work/terminfo|2" \
+        "TERM=withcup TERMINFO=$work/terminfo|0" "TERM=no-such-terminal|0"; do
+        start 80 30 ${run%|*}
+        if [ "${run#*|}" = 2 ]; then
+            expect_restored 2
+            grep -qF "cursor addressing" "$work/pane.txt" || fail "${run%|*}: no word of cursor addressing"
+        else
+            expect_rows "${title_rows[@]}"
+            tm send-keys -t play q
+            expect_restored 0
+        fi
         tm kill-session -t play
     done
     ;;
@@ -175,10 +309,17 @@ cli)
     [ $status = 2 ] || fail "piped standard input: exit status $status, wanted 2"
     grep -q "standard input is not a terminal" "$work/err" || fail "piped standard input: message was: $(cat "$work/err")"
     [ -s "$work/out" ] && fail "piped standard input: wrote to standard output"
+    # The README's controls table says what --help says, line by line.
     "$player" --help >"$work/out" 2>&1 </dev/null || fail "--help failed"
-    for control in "arrows *direction pad" "x *A$" "z *B$" "Enter *Start" "Backspace *Select" "a *L$" "s *R$" "q, Ctrl-C *quit"; do
-        grep -q "^ *$control" "$work/out" || fail "--help does not list \"$control\": $(cat "$work/out")"
-    done
+    awk '/^Controls/ { on = 1; next } on && /^$/ { exit } on' "$work/out" | sed -E 's/^ +//; s/  +/\t/g' \
+        >"$work/help-controls"
+    awk '/^## / { on = ($0 == "## Controls"); next } on && /^\|/' "$readme" | tail -n +3 | tr -d '`' |
+        awk -F'|' '{ out = ""
+                     for (i = 2; i < NF; i++) { c = $i; gsub(/^ +| +$/, "", c); if (c != "") out = out (out == "" ? "" : "\t") c }
+                     print out }' >"$work/readme-controls"
+    [ -s "$work/help-controls" ] || fail "--help lists no controls: $(cat "$work/out")"
+    diff "$work/readme-controls" "$work/help-controls" >"$work/diff" ||
+        fail "the README's controls table (<) differs from --help (>): $(cat "$work/diff")"
     ;;
 *)
     echo "unknown case $case_name"
