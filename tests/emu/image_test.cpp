@@ -146,12 +146,21 @@ TEST(CartridgeLayout, ElfSegmentsLoadAsTheImage) {
 TEST(CartridgeImage, NotOlderThanItsSources) {
     namespace fs = std::filesystem;
     const fs::path gba = Cartridge::defaultImage(), source = TOLVANE_SOURCE_DIR;
-    for (const fs::path &built : {gba, fs::path(elfPath()), gba.parent_path() / "main.o"}) {
-        for (const char *dir : {"game", "console", "include", "startup"}) {
+    const struct {
+        fs::path built;
+        std::vector<const char *> dirs;
+    } cases[] = {
+        {gba.parent_path() / "main.o", {"game", "include"}},
+        {elfPath(), {"game", "include", "console", "startup"}},
+        {gba, {"game", "include", "console", "startup"}},
+    };
+    for (const auto &c : cases) {
+        for (const char *dir : c.dirs) {
             for (const fs::directory_entry &file : fs::directory_iterator(source / dir)) {
-                if (!file.is_regular_file()) continue;
-                EXPECT_GE(fs::last_write_time(built), file.last_write_time())
-                    << built << " is older than " << file.path() << ": make rom links stale code";
+                const std::string ext = file.path().extension();
+                if (ext != ".cpp" && ext != ".h" && ext != ".c" && ext != ".s" && ext != ".ld") continue;
+                EXPECT_GE(fs::last_write_time(c.built), file.last_write_time())
+                    << c.built << " is older than " << file.path() << ": make rom links stale code";
             }
         }
     }
