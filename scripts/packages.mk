@@ -1,0 +1,10 @@
+# The Debian packages the project installs, by what needs them: the one list, read by the
+# Makefile's install step and by the package test.
+BUILD_PKGS := cmake make g++ pkg-config
+ROM_PKGS := gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib
+TEST_PKGS := libgtest-dev libmgba-dev libpng-dev tmux strace python3
+
+# Assumed on any machine the project builds on: Debian's required and important packages are
+# not listed here (the package test asks dpkg for their priority), only what a C++ machine
+# starts with beyond them.
+ASSUMED_PKGS := g++ cmake make git
