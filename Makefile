@@ -3,13 +3,16 @@ BUILD := build
 HOST := $(BUILD)/host
 PLAY := $(BUILD)/play
 GBA := $(BUILD)/gba
+WASM := $(BUILD)/wasm
+WEB := $(BUILD)/web
+PORT ?= 8000
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 NEED := scripts/need
 MAKEFLAGS += --no-print-directory
 
 include scripts/packages.mk
 
-.PHONY: all rom test play emulate bench screenshots host clean
+.PHONY: all rom test play emulate bench screenshots host web serve browser clean
 
 all: rom host
 
@@ -21,11 +24,31 @@ rom:
 
 host:
 	@$(NEED) $(BUILD_PKGS) $(TEST_PKGS)
-	@cmake -S . -B $(HOST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_ROM=$(CURDIR)/$(BUILD)/tolvane.gba >/dev/null
+	@cmake -S . -B $(HOST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_ROM=$(CURDIR)/$(BUILD)/tolvane.gba \
+	  -DTOLVANE_WEB=$(CURDIR)/$(WEB) >/dev/null
 	@cmake --build $(HOST) -j $(JOBS)
 
-test: rom host
+test: rom host web browser
 	@cd $(HOST) && ctest --output-on-failure -j $(JOBS)
+
+# The page in build/web: index.html, its script and style, tolvane.js and tolvane.wasm. Debian's
+# emscripten runs its JavaScript with the node on PATH; NODE_PATH lets one from elsewhere find
+# Debian's modules.
+web:
+	@$(NEED) $(BUILD_PKGS) $(WEB_PKGS)
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WASM) -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DTOLVANE_WEB_OUT=$(CURDIR)/$(WEB) >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WASM) -j $(JOBS)
+
+serve: web
+	@echo "Tolvane: http://127.0.0.1:$(PORT)/ (Ctrl-C stops the server)"
+	@cd $(WEB) && exec python3 -m http.server --bind 127.0.0.1 $(PORT)
+
+# Chromium and the npm packages that drive it, as pinned in package-lock.json (no browser download).
+browser:
+	@$(NEED) $(BROWSER_PKGS)
+	@command -v npm >/dev/null || $(NEED) $(NPM_PKGS)
+	@[ node_modules/.package-lock.json -nt package-lock.json ] || PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund
 
 # The terminal player has a build tree of its own, without the tests.
 play:
@@ -46,14 +69,16 @@ emulate: rom
 	fi
 
 # Cycle figures of the cartridge in the emulator core and the PC board's press rate; PROFILE=1 adds
-# the routines the cycles go to.
-bench: rom host
+# the routines the cycles go to. Then the page's load, key and size figures in headless Chromium.
+bench: rom host web browser
 	@$(HOST)/tools/bench/tolvane-bench $(if $(PROFILE),--profile)
+	@node tools/web/bench.mjs $(WEB)
 
-# The README's pictures: frames of the cartridge image in the mGBA core, scaled 2x.
+# The README's pictures: frames of the cartridge image in the mGBA core, scaled 2x, and the page in Chromium.
 SHOTS := title: help:START main:START 'answered:UP*12,A' menu:SELECT
-screenshots: rom host
+screenshots: rom host web browser
 	@$(HOST)/tools/screenshot/tolvane-shot --rom $(BUILD)/tolvane.gba --out docs $(SHOTS)
+	@node tools/web/shot.mjs $(WEB) docs/web.png
 
 clean:
 	rm -rf $(BUILD)

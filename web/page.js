@@ -13,6 +13,7 @@
   const image = context.createImageData(WIDTH, HEIGHT);
   const message = document.getElementById('message');
   const rowsBox = document.getElementById('rows');
+  const pad = document.querySelector('.pad');
   const rowLines = [];
   for (let r = 0; r < ROWS; r++) rowLines.push(rowsBox.appendChild(document.createElement('div')));
 
@@ -41,8 +42,9 @@
     return buttons.indexOf(queue.shift());
   }
 
+  // Before the title is drawn nobody could have seen what a key would do.
   function press(name) {
-    if (failed) return;
+    if (failed || !started) return;
     queue.push(name);
     if (wake) {
       const resume = wake;
@@ -67,13 +69,14 @@
     }
   }
 
-  // The largest whole scale, in device pixels, that fits the width and most of the height.
+  // The largest whole scale, in device pixels, that fits the width and leaves the buttons in view.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const box = canvas.parentElement;
     const style = getComputedStyle(box);
     const width = box.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-    const height = window.innerHeight * 0.62;
+    const others = pad.getBoundingClientRect().bottom + window.scrollY - canvas.getBoundingClientRect().height;
+    const height = window.innerHeight - others - 8;
     const scale = Math.max(1, Math.floor(Math.min(width * ratio / WIDTH, height * ratio / HEIGHT)));
     canvas.style.width = WIDTH * scale / ratio + 'px';
     canvas.style.height = HEIGHT * scale / ratio + 'px';
@@ -128,19 +131,19 @@
     onRuntimeInitialized: () => { loaded = true; },
     onAbort: (what) => {
       fail(loaded
-        ? 'The game has stopped: ' + (lastError || String(what)) + '. Reload the page to start again.'
-        : 'The game could not be loaded: tolvane.wasm is missing or damaged. Reload the page to try again.');
+        ? 'The game has stopped because of an error inside it (' + (lastError || String(what)) + '). Reload the page to start again.'
+        : 'The game could not be loaded: its file tolvane.wasm is missing or damaged. Reload the page to try again.');
     },
   };
   window.addEventListener('error', (event) => {
-    if (/\/(tolvane|page)\.js$/.test(event.filename || '')) fail('The game has stopped: ' + event.message + '.');
+    if (/\/(tolvane|page)\.js$/.test(event.filename || '')) fail('The game has stopped because of an error (' + event.message + '). Reload the page to start again.');
   });
   window.addEventListener('unhandledrejection', (event) => {
-    if (event.reason instanceof WebAssembly.RuntimeError) fail('The game has stopped: ' + event.reason.message + '.');
+    if (event.reason instanceof WebAssembly.RuntimeError) fail('The game has stopped because of an error inside it (' + event.reason.message + '). Reload the page to start again.');
   });
 
   const script = document.createElement('script');
   script.src = 'tolvane.js';
-  script.onerror = () => fail('The game could not be loaded: tolvane.js is missing. Reload the page to try again.');
+  script.onerror = () => fail('The game could not be loaded: its file tolvane.js is missing. Reload the page to try again.');
   document.body.appendChild(script);
 })();
