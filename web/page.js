@@ -32,6 +32,7 @@
     failed = true;
     queue.length = 0;
     wake = null;
+    message.setAttribute('role', 'alert');
     message.textContent = text;
     message.hidden = false;
     rejectReady(new Error(text));
