@@ -36,7 +36,8 @@ test: rom host web browser
 # Debian's modules.
 web:
 	@$(NEED) $(BUILD_PKGS) $(WEB_PKGS)
-	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WASM) -DCMAKE_BUILD_TYPE=MinSizeRel \
+	@NODE_PATH=/usr/share/nodejs cmake -S . -B $(WASM) -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DCMAKE_TOOLCHAIN_FILE=$$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake \
 	  -DTOLVANE_WEB_OUT=$(CURDIR)/$(WEB) >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WASM) -j $(JOBS)
 
