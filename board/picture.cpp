@@ -1,3 +1,4 @@
+// The console's picture drawn as its display would show it, from any reader of its memory.
 #include "picture.h"
 
 #include "board.h"

@@ -100,7 +100,7 @@
       event.preventDefault();
       press(name);
     });
-    // Enter or Space on a focused button (a pointer's click was its pointerdown).
+    // Space on a focused button; a pointer's click has been played at its pointerdown.
     button.addEventListener('click', (event) => {
       if (event.detail === 0) press(name);
     });
@@ -120,6 +120,8 @@
   }
 
   let loaded = false, lastError = '';
+  const stopped = (detail) => fail(`The game has stopped because of an error inside it (${detail}). Reload the page to start again.`);
+  const missing = (file) => fail(`The game could not be loaded: its file ${file}. Reload the page to try again.`);
   window.Module = {
     page: {
       buttons: (names) => { buttons = names.split(','); },
@@ -130,21 +132,17 @@
     print: (text) => console.log(text),
     printErr: (text) => { lastError = text; console.error(text); },
     onRuntimeInitialized: () => { loaded = true; },
-    onAbort: (what) => {
-      fail(loaded
-        ? 'The game has stopped because of an error inside it (' + (lastError || String(what)) + '). Reload the page to start again.'
-        : 'The game could not be loaded: its file tolvane.wasm is missing or damaged. Reload the page to try again.');
-    },
+    onAbort: (what) => (loaded ? stopped(lastError || String(what)) : missing('tolvane.wasm is missing or damaged')),
   };
   window.addEventListener('error', (event) => {
-    if (/\/(tolvane|page)\.js$/.test(event.filename || '')) fail('The game has stopped because of an error (' + event.message + '). Reload the page to start again.');
+    if (/\/(tolvane|page)\.js$/.test(event.filename || '')) stopped(event.message);
   });
   window.addEventListener('unhandledrejection', (event) => {
-    if (event.reason instanceof WebAssembly.RuntimeError) fail('The game has stopped because of an error inside it (' + event.reason.message + '). Reload the page to start again.');
+    if (event.reason instanceof WebAssembly.RuntimeError) stopped(event.reason.message);
   });
 
   const script = document.createElement('script');
   script.src = 'tolvane.js';
-  script.onerror = () => fail('The game could not be loaded: its file tolvane.js is missing. Reload the page to try again.');
+  script.onerror = () => missing('tolvane.js is missing');
   document.body.appendChild(script);
 })();
