@@ -43,7 +43,7 @@ web:
 
 serve: web
 	@echo "Tolvane: http://127.0.0.1:$(PORT)/ (Ctrl-C stops the server)"
-	@cd $(WEB) && exec python3 -m http.server --bind 127.0.0.1 $(PORT)
+	@cd $(WEB) && exec /usr/bin/python3 -m http.server --bind 127.0.0.1 $(PORT)
 
 # Chromium and the npm packages that drive it, as pinned in package-lock.json (no browser download).
 browser:

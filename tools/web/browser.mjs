@@ -46,7 +46,7 @@ export function findChromium() {
 // Serves `dir` on 127.0.0.1 at a port the system picks.
 export function startServer(dir) {
   if (!fs.existsSync(path.join(dir, 'index.html'))) throw new Error(`no page in ${dir} (run make web)`);
-  const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', dir, '0'],
+  const server = spawn('/usr/bin/python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', dir, '0'],
     { stdio: ['ignore', 'pipe', 'ignore'] });
   const stop = () => server.kill();
   process.on('exit', stop);
