@@ -37,8 +37,7 @@ test: rom host web browser
 web:
 	@$(NEED) $(BUILD_PKGS) $(WEB_PKGS)
 	@NODE_PATH=/usr/share/nodejs cmake -S . -B $(WASM) -DCMAKE_BUILD_TYPE=MinSizeRel \
-	  -DCMAKE_TOOLCHAIN_FILE=$$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake \
-	  -DTOLVANE_WEB_OUT=$(CURDIR)/$(WEB) >/dev/null
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake -DTOLVANE_WEB_OUT=$(CURDIR)/$(WEB) >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WASM) -j $(JOBS)
 
 serve: web
