@@ -4,13 +4,16 @@ HOST := $(BUILD)/host
 ASAN := $(BUILD)/asan
 PLAY := $(BUILD)/play
 GBA := $(BUILD)/gba
+WASM := $(BUILD)/wasm
+WEB := $(BUILD)/web
+PORT ?= 8000
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 NEED := scripts/need
 MAKEFLAGS += --no-print-directory
 
 include scripts/packages.mk
 
-.PHONY: all rom asan test play emulate bench screenshots host clean
+.PHONY: all rom asan test play emulate bench screenshots host web serve browser clean
 
 all: rom host
 
@@ -29,7 +32,8 @@ rom:
 
 host:
 	@$(NEED) $(BUILD_PKGS) $(TEST_PKGS)
-	@cmake -S . -B $(HOST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_ROM=$(CURDIR)/$(BUILD)/tolvane.gba >/dev/null
+	@cmake -S . -B $(HOST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_ROM=$(CURDIR)/$(BUILD)/tolvane.gba \
+	  -DTOLVANE_WEB=$(CURDIR)/$(WEB) >/dev/null
 	@cmake --build $(HOST) -j $(JOBS)
 
 # The PC tree again with AddressSanitizer and UndefinedBehaviorSanitizer: any report ends the test.
@@ -37,16 +41,35 @@ SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-fra
 asan: rom
 	@$(NEED) $(BUILD_PKGS) $(TEST_PKGS)
 	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_ROM=$(CURDIR)/$(BUILD)/tolvane.gba \
-	  -DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_C_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" >/dev/null
+	  -DTOLVANE_WEB=$(CURDIR)/$(WEB) -DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_C_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 
 # Every program the tests start is traced, so that the package check sees them all.
-test: rom host asan
+test: rom host asan web browser
 	@cd $(HOST) && strace -f -qq --seccomp-bpf -e trace=execve -e signal=none -o programs.log \
 	  ctest --output-on-failure -j $(JOBS)
 	@cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS)
-	@/usr/bin/python3 scripts/check-packages $(GBA) $(HOST) $(ASAN)
+	  ctest --output-on-failure -j $(JOBS) -LE browser
+	@/usr/bin/python3 scripts/check-packages $(GBA) $(HOST) $(ASAN) $(WASM)
+
+# The page in build/web: index.html, its script and style, tolvane.js and tolvane.wasm. Debian's
+# emscripten runs its JavaScript with the node on PATH; NODE_PATH lets one from elsewhere find
+# Debian's modules.
+web:
+	@$(NEED) $(BUILD_PKGS) $(WEB_PKGS)
+	@NODE_PATH=/usr/share/nodejs cmake -S . -B $(WASM) -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake -DTOLVANE_WEB_OUT=$(CURDIR)/$(WEB) >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WASM) -j $(JOBS)
+
+serve: web
+	@echo "Tolvane: http://127.0.0.1:$(PORT)/ (Ctrl-C stops the server)"
+	@cd $(WEB) && exec /usr/bin/python3 -m http.server --bind 127.0.0.1 $(PORT)
+
+# Chromium and the npm packages that drive it, as pinned in package-lock.json (no browser download).
+browser:
+	@$(NEED) $(BROWSER_PKGS)
+	@command -v npm >/dev/null || $(NEED) $(NPM_PKGS)
+	@[ node_modules/.package-lock.json -nt package-lock.json ] || PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund
 
 # The terminal player has a build tree of its own, without the tests. ARGS=... on the command
 # line goes to the player, split into words by the shell but not otherwise expanded.
@@ -68,14 +91,16 @@ emulate: rom
 	fi
 
 # Cycle figures of the cartridge in the emulator core and the PC board's press rate; PROFILE=1 adds
-# the routines the cycles go to.
-bench: rom host
+# the routines the cycles go to. Then the page's load, key and size figures in headless Chromium.
+bench: rom host web browser
 	@$(HOST)/tools/bench/tolvane-bench $(if $(PROFILE),--profile)
+	@node tools/web/bench.mjs $(WEB)
 
-# The README's pictures: frames of the cartridge image in the mGBA core, scaled 2x.
+# The README's pictures: frames of the cartridge image in the mGBA core, scaled 2x, and the page in Chromium.
 SHOTS := title: help:START main:START 'answered:UP*12,A' menu:SELECT
-screenshots: rom host
+screenshots: rom host web browser
 	@$(HOST)/tools/screenshot/tolvane-shot --rom $(BUILD)/tolvane.gba --out docs $(SHOTS)
+	@node tools/web/shot.mjs $(WEB) docs/web.png
 
 clean:
 	rm -rf $(BUILD)

@@ -8,3 +8,9 @@ TEST_PKGS := libgtest-dev libmgba-dev libpng-dev tmux strace python3
 # not listed here (the package test asks dpkg for their priority), only what a C++ machine
 # starts with beyond them.
 ASSUMED_PKGS := g++ cmake make git
+
+# The web page (make web, make serve), and the browser and Node that its tests, benchmark and
+# screenshot drive; npm only where the installed Node brought none.
+WEB_PKGS := emscripten python3
+BROWSER_PKGS := chromium nodejs
+NPM_PKGS := npm

@@ -1,0 +1,141 @@
+// The console's picture drawn from the board against the emulator core's frames, and against the
+// screen reader's text where the core cannot go.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "emu.h"
+#include "game.h"
+#include "hw.h"
+#include "journey.h"
+#include "keyscript.h"
+#include "picture.h"
+#include "screen.h"
+#include "start.h"
+
+namespace {
+
+using Picture = std::vector<uint8_t>;
+
+Picture boardPicture() {
+    Picture rgba(picture::BYTES);
+    picture::renderBoard(rgba.data());
+    return rgba;
+}
+
+// The first pixel that differs at 5 bits a channel, or "".
+std::string firstDifference(const Picture &rgba, const uint32_t *core) {
+    for (int i = 0; i < picture::WIDTH * picture::HEIGHT; i++) {
+        for (int c = 0; c < 3; c++) {
+            const int mine = rgba[4 * i + c] >> 3, theirs = (core[i] >> (8 * c) & 0xFF) >> 3;
+            if (mine != theirs || rgba[4 * i + 3] != 255)
+                return "pixel (" + std::to_string(i % picture::WIDTH) + ", " + std::to_string(i / picture::WIDTH) +
+                       ") channel " + std::to_string(c) + ": " + std::to_string(mine) + " against the core's " +
+                       std::to_string(theirs);
+        }
+    }
+    return "";
+}
+
+TEST(Picture, SameAsTheCoreThroughAGame) {
+    Cartridge cart;
+    cart.boot();
+    KeyScript script;
+    for (const JourneyStep &step : journey()) {
+        SCOPED_TRACE(step.what);
+        for (uint16_t keys : step.presses()) {
+            cart.press(keys);
+            script.press(keys);
+        }
+        KeyScript replay = script;
+        board::runGame(replay);
+        const Screen screen = boardScreen();
+        if (step.wholeScreen) {
+            EXPECT_TRUE(screenIs(screen, step.rows));
+        }
+        EXPECT_EQ(screen.rows, cart.screen().rows);
+        EXPECT_EQ(firstDifference(boardPicture(), cart.pixels()), "");
+    }
+}
+
+// Every 8 x 8 cell of the picture is the font's glyph of the character the screen reader finds there,
+// white on black, mirrored as the cell's flip bits say.
+::testing::AssertionResult glyphsMatchText(const Picture &rgba, const Screen &screen, unsigned flips = 0) {
+    for (int row = 0; row < Screen::ROWS; row++) {
+        const std::string text = screen.padded(row);
+        for (int col = 0; col < Screen::COLUMNS; col++) {
+            const unsigned char code = static_cast<unsigned char>(text[col]);
+            for (int y = 0; y < 8; y++) {
+                const uint8_t bits = fontData[(code - 21) * 8 + (flips & 2 ? 7 - y : y)];
+                for (int x = 0; x < 8; x++) {
+                    const bool lit = bits >> (flips & 1 ? x : 7 - x) & 1;
+                    const uint8_t *p = &rgba[4 * ((row * 8 + y) * picture::WIDTH + col * 8 + x)];
+                    const uint8_t want = lit ? 255 : 0;
+                    if (p[0] != want || p[1] != want || p[2] != want)
+                        return ::testing::AssertionFailure()
+                               << "row " << row << " column " << col << " ('" << text[col] << "') pixel " << x << ","
+                               << y << "\n"
+                               << screen.dump();
+                }
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(Picture, FollowsTheVerticalOffsetAroundTheMapRing) {
+    // Lines past the bottom scroll by one row each; 64 rows bring the window round the ring.
+    for (int scrolls : {0, 1, 50, 63, 70}) {
+        SCOPED_TRACE(scrolls);
+        board::powerOn();
+        td.Printf("line 0 %s", bible[0]);
+        for (int line = 1; line < Screen::ROWS + scrolls; line++) td.Printf("\nline %d %s", line, bible[line % 66]);
+        ASSERT_EQ(board::peek16(hw::BG2VOFS), (scrolls % 64) * 8);
+        const Screen screen = boardScreen();
+        ASSERT_EQ(screen[Screen::ROWS - 1], "line " + std::to_string(Screen::ROWS + scrolls - 1) + " " +
+                                                bible[(Screen::ROWS + scrolls - 1) % 66]);
+        EXPECT_TRUE(glyphsMatchText(boardPicture(), screen));
+    }
+}
+
+TEST(Picture, MapCellFlips) {
+    for (unsigned flips : {1u, 2u, 3u}) {
+        SCOPED_TRACE(flips);
+        board::powerOn();
+        td.Printf("Flipped: Genesis {}|~\nq_y,");
+        for (uint32_t cell = hw::MAP_RING; cell < hw::MAP_RING + 2 * hw::MAP_WIDTH * Screen::ROWS; cell += 2)
+            hw::write16(cell, board::peek16(cell) | flips << hw::MAP_FLIP_SHIFT);
+        EXPECT_TRUE(glyphsMatchText(boardPicture(), boardScreen(), flips));
+    }
+}
+
+TEST(Picture, DisplayControl) {
+    const uint16_t backdrop = 3 | 17 << 5 | 28 << 10;
+    const struct {
+        const char *what;
+        uint16_t dispcnt;
+        uint8_t r, g, b;
+    } cases[] = {
+        {"forced blank shows white", hw::dispMode(0) | hw::DISP_BG2_ON | 1 << 7, 255, 255, 255},
+        {"background 2 off shows the backdrop", hw::dispMode(0), 3 << 3, 17 << 3 | 17 >> 2, 28 << 3 | 28 >> 2},
+        {"a bitmap mode is not drawn", hw::dispMode(3) | hw::DISP_BG2_ON, 3 << 3, 17 << 3 | 17 >> 2, 28 << 3 | 28 >> 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        board::powerOn();
+        td.Printf("Genesis");
+        hw::write16(hw::PALETTE, backdrop);
+        hw::write16(hw::DISPCNT, c.dispcnt);
+        const Picture rgba = boardPicture();
+        for (int i = 0; i < picture::WIDTH * picture::HEIGHT; i++) {
+            ASSERT_EQ(rgba[4 * i], c.r) << i;
+            ASSERT_EQ(rgba[4 * i + 1], c.g) << i;
+            ASSERT_EQ(rgba[4 * i + 2], c.b) << i;
+            ASSERT_EQ(rgba[4 * i + 3], 255) << i;
+        }
+    }
+}
+
+}  // namespace

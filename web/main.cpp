@@ -1,0 +1,78 @@
+// The game in a web page: Main on the simulated board, presses from the page, and the picture and
+// the rows handed to the page whenever the game waits for a key.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <string>
+
+#include "board.h"
+#include "keypad.h"
+#include "picture.h"
+#include "screen.h"
+#include "start.h"
+
+namespace {
+
+const struct {
+    const char *name;
+    uint16_t bits;
+} BUTTONS[] = {
+    {"A", keypad::A},         {"B", keypad::B},       {"SELECT", keypad::SELECT}, {"START", keypad::START},
+    {"RIGHT", keypad::RIGHT}, {"LEFT", keypad::LEFT}, {"UP", keypad::UP},         {"DOWN", keypad::DOWN},
+    {"R", keypad::R},         {"L", keypad::L},
+};
+
+// Tells the page the buttons' names, joined by ','; a press is then the index of its name.
+EM_JS(void, page_buttons, (const char *names), { Module.page.buttons(UTF8ToString(names)); });
+// The next press the page holds, or -1 when it holds none.
+EM_JS(int, page_take, (), { return Module.page.take(); });
+// The picture (RGBA) and the rows (each ended by a line feed), copied by the page at once.
+EM_JS(void, page_show, (const uint8_t *rgba, int rgbaBytes, const char *rows, int rowBytes), {
+    Module.page.show(HEAPU8.subarray(rgba, rgba + rgbaBytes), HEAPU8.subarray(rows, rows + rowBytes));
+});
+// Suspends the game until the page has a press, and returns it.
+EM_ASYNC_JS(int, page_wait, (), { return await Module.page.wait(); });
+
+// As in the terminal player: each press is held for the game's next read, then released; the next
+// one comes once the game has read a released pad IDLE_READS times in a row. With none left, the
+// page is shown the screen and the game sleeps until a press comes.
+class PageKeys : public board::KeySource {
+public:
+    static constexpr int IDLE_READS = 64;
+
+    uint16_t read() override {
+        if (idle_ < IDLE_READS) {
+            idle_++;
+            return keypad::ALL_RELEASED;
+        }
+        int press = page_take();
+        if (press < 0) {
+            show();
+            press = page_wait();
+        }
+        idle_ = 0;
+        return keypad::holding(BUTTONS[press].bits);
+    }
+
+private:
+    void show() {
+        picture::renderBoard(pixels_);
+        std::string rows;
+        for (const std::string &row : boardScreen().rows) rows += row + '\n';
+        page_show(pixels_, picture::BYTES, rows.data(), static_cast<int>(rows.size()));
+    }
+
+    uint8_t pixels_[picture::BYTES];
+    int idle_ = 0;
+};
+
+PageKeys keys;
+
+}  // namespace
+
+int main() {
+    std::string names;
+    for (const auto &button : BUTTONS) names += (names.empty() ? "" : ",") + std::string(button.name);
+    page_buttons(names.c_str());
+    board::runGame(keys);
+}
