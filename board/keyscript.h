@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "board.h"
+#include "presses.h"
 
 // Thrown out of the key read when the script has run out and the game is waiting again
 // (other key sources may throw their own kind of it).
@@ -11,8 +11,7 @@ struct ScriptEnd {};
 
 class KeyScript : public board::KeySource {
 public:
-    // A released pad read this many times in a row means the game is waiting for a key.
-    static constexpr int IDLE_READS = 64;
+    static constexpr int IDLE_READS = board::Presses::IDLE_READS;
 
     // Each step is presented once the game is waiting for a key (at the start, and after a press).
     // Holds `held` for the game's next `reads` reads, then releases it.

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "board.h"
+#include "presses.h"
 #include "game.h"
 #include "hw.h"
 #include "termkeys.h"
@@ -110,29 +110,20 @@ private:
     std::vector<std::string> shown_;
 };
 
-// Each keystroke is held for the game's next read of the pad, then released. The next one
-// waits until the game is polling a released pad again; while none is pending, the player
-// redraws and sleeps until the keyboard (or a resize, or coming back from a stop) wakes it.
-class TerminalKeys : public board::KeySource {
+// Each keystroke is one press. While none is pending, the player redraws and sleeps until the
+// keyboard (or a resize, or coming back from a stop) wakes it.
+class TerminalKeys : public board::Presses {
 public:
-    // A released pad read this many times in a row means the game is waiting for a key.
-    static constexpr int IDLE_READS = 64;
-
     explicit TerminalKeys(Display &display) : display_(display) {}
 
-    uint16_t read() override {
-        if (idle_ < IDLE_READS) {
-            idle_++;
-            return keypad::ALL_RELEASED;
-        }
+private:
+    uint16_t next() override {
         while (queue_.empty()) waitForKeys();
         uint16_t buttons = queue_.front();
         queue_.pop_front();
-        idle_ = 0;
-        return keypad::holding(buttons);
+        return buttons;
     }
 
-private:
     void waitForKeys() {
         bool visible = display_.draw(boardScreen(), term::takeRedraw());
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {term::wakeFd(), POLLIN, 0}};
@@ -164,7 +155,6 @@ private:
     Display &display_;
     term::KeyDecoder decoder_;
     std::deque<uint16_t> queue_;
-    int idle_ = 0;
 };
 
 // As the C library would decide it, without switching the game's own locale away from "C".

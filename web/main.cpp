@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "board.h"
 #include "keypad.h"
 #include "picture.h"
+#include "presses.h"
 #include "screen.h"
 #include "start.h"
 
@@ -33,28 +33,18 @@ EM_JS(void, page_show, (const uint8_t *rgba, int rgbaBytes, const char *rows, in
 // Suspends the game until the page has a press, and returns it.
 EM_ASYNC_JS(int, page_wait, (), { return await Module.page.wait(); });
 
-// As in the terminal player: each press is held for the game's next read, then released; the next
-// one comes once the game has read a released pad IDLE_READS times in a row. With none left, the
-// page is shown the screen and the game sleeps until a press comes.
-class PageKeys : public board::KeySource {
-public:
-    static constexpr int IDLE_READS = 64;
-
-    uint16_t read() override {
-        if (idle_ < IDLE_READS) {
-            idle_++;
-            return keypad::ALL_RELEASED;
-        }
+// With no press waiting, the page is shown the screen and the game sleeps until one comes.
+class PageKeys : public board::Presses {
+private:
+    uint16_t next() override {
         int press = page_take();
         if (press < 0) {
             show();
             press = page_wait();
         }
-        idle_ = 0;
-        return keypad::holding(BUTTONS[press].bits);
+        return BUTTONS[press].bits;
     }
 
-private:
     void show() {
         picture::renderBoard(pixels_);
         std::string rows;
@@ -63,7 +53,6 @@ private:
     }
 
     uint8_t pixels_[picture::BYTES];
-    int idle_ = 0;
 };
 
 PageKeys keys;
