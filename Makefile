@@ -30,8 +30,9 @@ rom:
 	  -DTOLVANE_OUT=$(abspath $(BUILD)) "$$@" >/dev/null
 	@cmake --build $(GBA) -j $(JOBS)
 
+# The PC tree holds the browser tests too, so it needs Chromium and Node to be configured.
 host:
-	@$(NEED) $(BUILD_PKGS) $(TEST_PKGS)
+	@$(NEED) $(BUILD_PKGS) $(TEST_PKGS) $(BROWSER_PKGS)
 	@cmake -S . -B $(HOST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_ROM=$(CURDIR)/$(BUILD)/tolvane.gba \
 	  -DTOLVANE_WEB=$(CURDIR)/$(WEB) >/dev/null
 	@cmake --build $(HOST) -j $(JOBS)
@@ -39,13 +40,13 @@ host:
 # The PC tree again with AddressSanitizer and UndefinedBehaviorSanitizer: any report ends the test.
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 asan: rom
-	@$(NEED) $(BUILD_PKGS) $(TEST_PKGS)
+	@$(NEED) $(BUILD_PKGS) $(TEST_PKGS) $(BROWSER_PKGS)
 	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_ROM=$(CURDIR)/$(BUILD)/tolvane.gba \
 	  -DTOLVANE_WEB=$(CURDIR)/$(WEB) -DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_C_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
 
 # Every program the tests start is traced, so that the package check sees them all.
-test: rom host asan web browser
+test: rom web browser host asan
 	@cd $(HOST) && strace -f -qq --seccomp-bpf -e trace=execve -e signal=none -o programs.log \
 	  ctest --output-on-failure -j $(JOBS)
 	@cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
