@@ -11,6 +11,7 @@
 
 #include "emu.h"
 #include "hw.h"
+#include "picture.h"
 #include "shot.h"
 
 namespace {
@@ -38,18 +39,12 @@ Image readPng(const std::string &path) {
     return out;
 }
 
-// Background 2 drawn from video RAM and palette RAM, as 5-bit red, green, blue per pixel.
+// The console's picture of the cartridge's state, as 5-bit red, green, blue per pixel.
 std::vector<std::array<int, 3>> expectedFrame(const Cartridge &cart) {
+    std::vector<uint8_t> rgba(picture::BYTES);
+    picture::render([&](uint32_t addr) { return addr == hw::BG2VOFS ? cart.vofs() : cart.read16(addr); }, rgba.data());
     std::vector<std::array<int, 3>> frame;
-    for (int y = 0; y < Cartridge::HEIGHT; y++)
-        for (int x = 0; x < Cartridge::WIDTH; x++) {
-            const int mapY = (y + cart.vofs()) % 512;
-            const uint16_t cell = cart.read16(hw::MAP_RING + ((mapY / 8) * 32 + x / 8) * 2);
-            const int tx = cell & 0x400 ? 7 - x % 8 : x % 8, ty = cell & 0x800 ? 7 - mapY % 8 : mapY % 8;
-            const uint8_t index = cart.read8(hw::VRAM + (cell & hw::MAP_TILE) * 64 + ty * 8 + tx);
-            const uint16_t colour = cart.read16(hw::PALETTE + index * 2);
-            frame.push_back({colour & 31, colour >> 5 & 31, colour >> 10 & 31});
-        }
+    for (size_t i = 0; i < rgba.size(); i += 4) frame.push_back({rgba[i] >> 3, rgba[i + 1] >> 3, rgba[i + 2] >> 3});
     return frame;
 }
 
