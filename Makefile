@@ -95,13 +95,13 @@ emulate: rom
 # the routines the cycles go to. Then the page's load, key and size figures in headless Chromium.
 bench: rom host web browser
 	@$(HOST)/tools/bench/tolvane-bench $(if $(PROFILE),--profile)
-	@node tools/web/bench.mjs $(WEB)
+	@/usr/bin/python3 -B tools/web/bench.py $(WEB)
 
 # The README's pictures: frames of the cartridge image in the mGBA core, scaled 2x, and the page in Chromium.
 SHOTS := title: help:START main:START 'answered:UP*12,A' menu:SELECT
 screenshots: rom host web browser
 	@$(HOST)/tools/screenshot/tolvane-shot --rom $(BUILD)/tolvane.gba --out docs $(SHOTS)
-	@node tools/web/shot.mjs $(WEB) docs/web.png
+	@/usr/bin/python3 -B tools/web/shot.py $(WEB) docs/web.png
 
 clean:
 	rm -rf $(BUILD)
