@@ -30,9 +30,8 @@ rom:
 	  -DTOLVANE_OUT=$(abspath $(BUILD)) "$$@" >/dev/null
 	@cmake --build $(GBA) -j $(JOBS)
 
-# The PC tree holds the browser tests too, so it needs Chromium and Node to be configured.
 host:
-	@$(NEED) $(BUILD_PKGS) $(TEST_PKGS) $(BROWSER_PKGS)
+	@$(NEED) $(BUILD_PKGS) $(TEST_PKGS)
 	@cmake -S . -B $(HOST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_ROM=$(CURDIR)/$(BUILD)/tolvane.gba \
 	  -DTOLVANE_WEB=$(CURDIR)/$(WEB) >/dev/null
 	@cmake --build $(HOST) -j $(JOBS)
@@ -40,7 +39,7 @@ host:
 # The PC tree again with AddressSanitizer and UndefinedBehaviorSanitizer: any report ends the test.
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 asan: rom
-	@$(NEED) $(BUILD_PKGS) $(TEST_PKGS) $(BROWSER_PKGS)
+	@$(NEED) $(BUILD_PKGS) $(TEST_PKGS)
 	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_ROM=$(CURDIR)/$(BUILD)/tolvane.gba \
 	  -DTOLVANE_WEB=$(CURDIR)/$(WEB) -DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_C_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
@@ -66,11 +65,9 @@ serve: web
 	@echo "Tolvane: http://127.0.0.1:$(PORT)/ (Ctrl-C stops the server)"
 	@cd $(WEB) && exec /usr/bin/python3 -m http.server --bind 127.0.0.1 $(PORT)
 
-# Chromium and the npm packages that drive it, as pinned in package-lock.json (no browser download).
+# Chromium, its chromedriver and Python's selenium that drives them, all from Debian (no browser download).
 browser:
 	@$(NEED) $(BROWSER_PKGS)
-	@command -v npm >/dev/null || $(NEED) $(NPM_PKGS)
-	@[ node_modules/.package-lock.json -nt package-lock.json ] || PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund
 
 # The terminal player has a build tree of its own, without the tests. ARGS=... on the command
 # line goes to the player, split into words by the shell but not otherwise expanded.
@@ -95,13 +92,13 @@ emulate: rom
 # the routines the cycles go to. Then the page's load, key and size figures in headless Chromium.
 bench: rom host web browser
 	@$(HOST)/tools/bench/tolvane-bench $(if $(PROFILE),--profile)
-	@node tools/web/bench.mjs $(WEB)
+	@/usr/bin/python3 -B tools/web/bench.py $(WEB)
 
 # The README's pictures: frames of the cartridge image in the mGBA core, scaled 2x, and the page in Chromium.
 SHOTS := title: help:START main:START 'answered:UP*12,A' menu:SELECT
 screenshots: rom host web browser
 	@$(HOST)/tools/screenshot/tolvane-shot --rom $(BUILD)/tolvane.gba --out docs $(SHOTS)
-	@node tools/web/shot.mjs $(WEB) docs/web.png
+	@/usr/bin/python3 -B tools/web/shot.py $(WEB) docs/web.png
 
 clean:
 	rm -rf $(BUILD)

@@ -9,8 +9,7 @@ TEST_PKGS := libgtest-dev libmgba-dev libpng-dev tmux strace python3
 # starts with beyond them.
 ASSUMED_PKGS := g++ cmake make git
 
-# The web page (make web, make serve), and the browser and Node that its tests, benchmark and
-# screenshot drive; npm only where the installed Node brought none.
+# The web page (make web, make serve), and the browser, its driver and the Python library that
+# its tests, benchmark and screenshot drive it with.
 WEB_PKGS := emscripten python3
-BROWSER_PKGS := chromium nodejs
-NPM_PKGS := npm
+BROWSER_PKGS := chromium chromium-driver python3-selenium

@@ -1,0 +1,103 @@
+"""make bench, the web part: the page in headless Chromium on this machine, each figure against its goal.
+Times are medians of repeated runs, read from the page's own clock; sizes are exact.
+
+    /usr/bin/python3 tools/web/bench.py [FOLDER]     FOLDER: the built page (default build/web)"""
+
+import gzip
+import os
+import statistics
+import sys
+
+from browser import KEYBOARD, Browser, Server
+
+LOADS = 15
+LOAD_GOAL, KEY_GOAL, SIZE_GOAL = 300, 16, 64 * 1024
+# Through the title and help, then round the main screen, the answers, hints and both dialogs.
+PRESSES = ["START", "START"] + 4 * [
+    "UP", "RIGHT", "A", "B", "DOWN", "LEFT", "A", "START", "B", "A", "B", "R", "SELECT", "DOWN", "DOWN", "A",
+    "UP", "R", "L", "A", "START", "A", "L", "RIGHT", "A", "UP"]
+
+# Timestamps from the page's clock: each picture drawn, and each key as the page first sees it.
+STAMP = """
+    window.bench = { draws: [], keys: [] };
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+      const result = put.apply(this, args);
+      window.bench.draws.push(performance.now());
+      return result;
+    };
+    window.addEventListener('keydown', () => window.bench.keys.push(performance.now()), { capture: true });"""
+
+misses = 0
+
+
+def report(what, value, unit, goal, goal_text, note=""):
+    global misses
+    met = value <= goal
+    misses += not met
+    shown = f"{value:.1f}" if unit == "ms" else f"{value:,}"
+    print(f"  {what:<56} {shown:>11} {unit:<6}  goal {goal_text:<32} {'met' if met else 'MISSED'}"
+          + (f"  ({note})" if note else ""))
+
+
+def load_figure(browser, server):
+    times = []
+    for _ in range(LOADS):
+        browser.tab(scripts=[STAMP])
+        browser.cdp("Network.enable")
+        browser.cdp("Network.setCacheDisabled", cacheDisabled=True)
+        asked = len(server.requests)
+        browser.go(server.url)
+        if browser.ready() != "drawn":
+            raise SystemExit("the page did not draw its title")
+        times.append(browser.js("return window.bench.draws[0];"))
+        if "/tolvane.wasm" not in server.requests[asked:]:
+            raise SystemExit("a load took tolvane.wasm from the cache")
+    report("page load to the title drawn", statistics.median(times), "ms", LOAD_GOAL, f"{LOAD_GOAL} ms",
+           f"median of {LOADS} loads, uncached; {min(times):.1f} to {max(times):.1f}")
+
+
+def key_figure(browser, server):
+    browser.open(server.url, scripts=[STAMP])
+    for i, name in enumerate(PRESSES):
+        browser.press(KEYBOARD[name])
+        browser.settled(i + 1)
+    stamps = browser.js("return window.bench;")
+    draws, keys = stamps["draws"], stamps["keys"]
+    if len(keys) != len(PRESSES) or len(draws) != len(PRESSES) + 1:
+        raise SystemExit(f"{len(keys)} keys and {len(draws)} pictures for {len(PRESSES)} presses")
+    delays = sorted(draws[i + 1] - key for i, key in enumerate(keys))
+    report("key press to the new screen drawn", statistics.median(delays), "ms", KEY_GOAL,
+           f"{KEY_GOAL} ms (one display frame)",
+           f"median of {len(delays)}; 90% within {delays[int(0.9 * len(delays))]:.1f}, slowest {delays[-1]:.1f}")
+
+
+def size_figure(folder):
+    files = sorted(name for name in os.listdir(folder) if os.path.isfile(os.path.join(folder, name)))
+    raw = packed = 0
+    parts = []
+    for name in files:
+        with open(os.path.join(folder, name), "rb") as f:
+            data = f.read()
+        gz = len(gzip.compress(data, compresslevel=9))
+        raw += len(data)
+        packed += gz
+        parts.append(f"{name} {len(data):,} ({gz:,})")
+    report(f"size of {os.path.basename(os.path.normpath(folder))}/, gzip-compressed ({len(files)} files)", packed,
+           "bytes", SIZE_GOAL, "65,536 (64 KiB)", f"{raw:,} bytes uncompressed")
+    print(f"    {', '.join(parts)}")
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else "build/web"
+    with Server(folder) as server, Browser() as browser:
+        print(f"Web page {folder} in headless Chromium {browser.version} (times from the page's clock):")
+        load_figure(browser, server)
+        key_figure(browser, server)
+        size_figure(folder)
+    if misses:
+        print(f"{misses} figure{'' if misses == 1 else 's'} miss{'es' if misses == 1 else ''} the goal.")
+
+
+if __name__ == "__main__":
+    main()

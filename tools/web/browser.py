@@ -1,0 +1,249 @@
+"""The installed Chromium, headless under chromedriver, on the web page served from a folder by Python's
+static server on the loopback interface: for the page's tests, its benchmark and its screenshot."""
+
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import tempfile
+import threading
+import time
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+except ImportError as error:
+    raise SystemExit(f"selenium is not installed (Debian package python3-selenium): {error}")
+
+WIDTH, HEIGHT = 240, 160
+
+# The console buttons' keyboard keys on the page.
+KEYBOARD = {
+    "UP": "ArrowUp", "DOWN": "ArrowDown", "LEFT": "ArrowLeft", "RIGHT": "ArrowRight",
+    "A": "x", "B": "z", "START": "Enter", "SELECT": "Backspace", "L": "a", "R": "s",
+}
+
+# What a real keyboard sends for each key: its code, its Windows key code and the text it types.
+KEY_EVENTS = {
+    "ArrowUp": ("ArrowUp", 38, ""), "ArrowDown": ("ArrowDown", 40, ""),
+    "ArrowLeft": ("ArrowLeft", 37, ""), "ArrowRight": ("ArrowRight", 39, ""),
+    "x": ("KeyX", 88, "x"), "z": ("KeyZ", 90, "z"), "a": ("KeyA", 65, "a"), "s": ("KeyS", 83, "s"),
+    "Enter": ("Enter", 13, "\r"), "Backspace": ("Backspace", 8, ""),
+}
+
+# A PC window, unless a test asks for another.
+DEFAULT_VIEWPORT = {"width": 800, "height": 900}
+
+WAIT_LIMIT = 10.0
+
+
+def expand_keys(keys):
+    """"UP*12,A" as button names, one a press."""
+    presses = []
+    for step in keys.split(",") if keys else []:
+        name, _, count = step.partition("*")
+        presses += [name] * int(count or 1)
+    return presses
+
+
+def find_program(setting, names):
+    """The program named by the environment variable `setting`, else the first of `names` on PATH,
+    else in /usr/bin."""
+    if os.environ.get(setting):
+        return os.environ[setting]
+    for name in names:
+        found = shutil.which(name)
+        if found:
+            return found
+    return os.path.join("/usr/bin", names[0])
+
+
+class Server:
+    """Serves `folder` on 127.0.0.1 at a port the system picks, and logs the paths asked for.
+    `replies` maps a path ("/tolvane.wasm") to the (status, content type, body) sent instead of the file."""
+
+    def __init__(self, folder, replies=None):
+        if not os.path.isfile(os.path.join(folder, "index.html")):
+            raise SystemExit(f"no page in {folder} (run make web)")
+        self.requests = []
+        server = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def do_GET(self):
+                path = self.path.split("?")[0]
+                server.requests.append(path)
+                if replies and path in replies:
+                    status, kind, body = replies[path]
+                    self.send_response(status)
+                    self.send_header("Content-Type", kind)
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
+                else:
+                    super().do_GET()
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
+        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+
+class Browser:
+    """Headless Chromium with one tab at a time; the calls act on that tab."""
+
+    def __init__(self):
+        chromium = find_program("TOLVANE_CHROMIUM", ["chromium", "chromium-browser"])
+        driver = find_program("TOLVANE_CHROMEDRIVER", ["chromedriver"])
+        # A missing driver would send selenium looking for one to download.
+        for program, package in ((chromium, "chromium"), (driver, "chromium-driver")):
+            if not os.access(program, os.X_OK):
+                raise SystemExit(f"{program} is not installed (Debian package {package})")
+        self.profile = tempfile.mkdtemp(prefix="tolvane-chromium-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = chromium
+        for arg in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                    "--user-data-dir=" + self.profile]:
+            options.add_argument(arg)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")
+        options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
+        try:
+            self.driver = webdriver.Chrome(service=Service(driver), options=options)
+        except BaseException:
+            shutil.rmtree(self.profile, ignore_errors=True)
+            raise
+        self.version = self.driver.capabilities.get("browserVersion", "")
+
+    def close(self):
+        self.driver.quit()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def cdp(self, command, **params):
+        return self.driver.execute_cdp_cmd(command, params)
+
+    def js(self, script, *args):
+        """Runs `script` as a function body in the page; a promise it returns is awaited."""
+        return self.driver.execute_script(script, *args)
+
+    def tab(self, viewport=None, scripts=()):
+        """Replaces the tab with a new, blank one of `viewport` (width, height, deviceScaleFactor, mobile,
+        touch) that runs each of `scripts` before a page's own; the logs start empty."""
+        old = self.driver.current_window_handle
+        self.driver.switch_to.new_window("tab")
+        new = self.driver.current_window_handle
+        self.driver.switch_to.window(old)
+        self.driver.close()
+        self.driver.switch_to.window(new)
+        view = {**DEFAULT_VIEWPORT, **(viewport or {})}
+        self.cdp("Emulation.setDeviceMetricsOverride", width=view["width"], height=view["height"],
+                 deviceScaleFactor=view.get("deviceScaleFactor", 1), mobile=view.get("mobile", False))
+        if view.get("touch"):
+            self.cdp("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+        for source in scripts:
+            self.cdp("Page.addScriptToEvaluateOnNewDocument", source=source)
+        self.driver.get_log("performance")
+        self.driver.get_log("browser")
+
+    def go(self, url):
+        self.driver.get(url)
+
+    def ready(self):
+        """'drawn' once the title is drawn, or the message `ready` was rejected with."""
+        return self.js("return window.tolvane.ready.then(() => 'drawn', (error) => error.message);")
+
+    def open(self, url, viewport=None, scripts=()):
+        """A new tab on the page with the title drawn."""
+        self.tab(viewport, scripts)
+        self.go(url)
+        outcome = self.ready()
+        if outcome != "drawn":
+            raise AssertionError(f"the page did not draw its title: {outcome}")
+
+    def wait_for(self, script, what, *args):
+        """Asks the page `script` until it is true, from here rather than by a poll inside the page."""
+        limit = time.monotonic() + WAIT_LIMIT
+        while not self.js(script, *args):
+            if time.monotonic() > limit:
+                raise AssertionError(f"waited {WAIT_LIMIT:.0f} s for {what}")
+            time.sleep(0.005)
+
+    def settled(self, presses):
+        """Waits until the game has taken `presses` presses in all and is waiting for the next."""
+        self.wait_for("return window.tolvane.waiting && window.tolvane.presses === arguments[0];",
+                      f"the game to wait after {presses} presses", presses)
+
+    def press(self, key):
+        """A key pressed and released, as a keyboard sends it."""
+        code, number, text = KEY_EVENTS[key]
+        common = {"key": key, "code": code, "windowsVirtualKeyCode": number, "nativeVirtualKeyCode": number}
+        self.cdp("Input.dispatchKeyEvent", type="keyDown" if text else "rawKeyDown", text=text, unmodifiedText=text, **common)
+        self.cdp("Input.dispatchKeyEvent", type="keyUp", **common)
+
+    def centre(self, selector):
+        box = self.js("const box = document.querySelector(arguments[0]);"
+                      "box.scrollIntoView({ block: 'nearest' });"
+                      "const r = box.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];",
+                      selector)
+        return {"x": box[0], "y": box[1]}
+
+    def click(self, selector):
+        """The mouse moved onto the element, its left button pressed and released."""
+        at = self.centre(selector)
+        self.cdp("Input.dispatchMouseEvent", type="mouseMoved", **at)
+        for kind in ("mousePressed", "mouseReleased"):
+            self.cdp("Input.dispatchMouseEvent", type=kind, button="left", buttons=1 if kind == "mousePressed" else 0,
+                     clickCount=1, **at)
+
+    def tap(self, selector):
+        """A finger put on the element and lifted."""
+        at = self.centre(selector)
+        self.cdp("Input.dispatchTouchEvent", type="touchStart", touchPoints=[at])
+        self.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def frame(self):
+        """The page's picture as RGBA bytes."""
+        text = self.js("""
+            const bytes = window.tolvane.frame();
+            let binary = '';
+            for (let i = 0; i < bytes.length; i += 8192) binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+            return btoa(binary);""")
+        return base64.b64decode(text)
+
+    def errors(self):
+        """What the page has logged as errors, and its uncaught exceptions, since the last call."""
+        return [entry["message"] for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
+
+    def requests(self):
+        """The addresses the tab has asked for since the last call."""
+        out = []
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent":
+                out.append(message["params"]["request"]["url"])
+        return out
+
+    def screenshot(self, clip):
+        """The part `clip` (x, y, width, height) of the tab as PNG bytes."""
+        shot = self.cdp("Page.captureScreenshot", format="png", clip={**clip, "scale": 1})
+        return base64.b64decode(shot["data"])
