@@ -13,7 +13,7 @@ const Control CONTROLS[] = {
     {"Start", "Enter", "reset dialog", "Enter=Start", 1, "\r", KeyEvent::BUTTONS, keypad::START},
     {"Select", "Backspace", "options menu", "Backspace=Select", 1, "\x7f", KeyEvent::BUTTONS, keypad::SELECT},
     {"L / R", "a / s", "step the picker by ten", "a=L  s=R", 0, "as", KeyEvent::BUTTONS, keypad::L | keypad::R},
-    {"", "q, Ctrl-C", "leave the player", "q=quit", 1, "q\x03", KeyEvent::QUIT, 0},
+    {"", "q, Ctrl-C", "quit the player", "q=quit", 1, "q\x03", KeyEvent::QUIT, 0},
     {"", "Ctrl-Z", "suspend the player (fg brings it back)", nullptr, 0, "\x1a", KeyEvent::SUSPEND, 0},
 };
 const int CONTROL_COUNT = sizeof CONTROLS / sizeof CONTROLS[0];
