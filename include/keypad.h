@@ -12,6 +12,16 @@ enum : uint16_t {
 // The register's reading with no key held.
 constexpr uint16_t ALL_RELEASED = 0x3FF;
 
+// Each key's name, as scripts and pages spell it, in bit order.
+struct Named {
+    const char *name;
+    uint16_t bit;
+};
+inline constexpr Named NAMES[] = {
+    {"A", A},       {"B", B},       {"SELECT", SELECT}, {"START", START}, {"RIGHT", RIGHT},
+    {"LEFT", LEFT}, {"UP", UP},     {"DOWN", DOWN},     {"R", R},         {"L", L},
+};
+
 // The reading with exactly `keys` held.
 constexpr uint16_t holding(uint16_t keys) { return ALL_RELEASED & ~keys; }
 

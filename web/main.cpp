@@ -13,15 +13,6 @@
 
 namespace {
 
-const struct {
-    const char *name;
-    uint16_t bits;
-} BUTTONS[] = {
-    {"A", keypad::A},         {"B", keypad::B},       {"SELECT", keypad::SELECT}, {"START", keypad::START},
-    {"RIGHT", keypad::RIGHT}, {"LEFT", keypad::LEFT}, {"UP", keypad::UP},         {"DOWN", keypad::DOWN},
-    {"R", keypad::R},         {"L", keypad::L},
-};
-
 // Tells the page the buttons' names, joined by ','; a press is then the index of its name.
 EM_JS(void, page_buttons, (const char *names), { Module.page.buttons(UTF8ToString(names)); });
 // The next press the page holds, or -1 when it holds none.
@@ -42,7 +33,7 @@ private:
             show();
             press = page_wait();
         }
-        return BUTTONS[press].bits;
+        return keypad::NAMES[press].bit;
     }
 
     void show() {
@@ -61,7 +52,7 @@ PageKeys keys;
 
 int main() {
     std::string names;
-    for (const auto &button : BUTTONS) names += (names.empty() ? "" : ",") + std::string(button.name);
+    for (const auto &button : keypad::NAMES) names += (names.empty() ? "" : ",") + std::string(button.name);
     page_buttons(names.c_str());
     board::runGame(keys);
 }

@@ -16,15 +16,6 @@ namespace {
 
 constexpr int MAX_COUNT = 999;
 
-const struct {
-    const char *name;
-    uint16_t mask;
-} KEY_NAMES[] = {
-    {"A", keypad::A},         {"B", keypad::B},       {"SELECT", keypad::SELECT}, {"START", keypad::START},
-    {"RIGHT", keypad::RIGHT}, {"LEFT", keypad::LEFT}, {"UP", keypad::UP},         {"DOWN", keypad::DOWN},
-    {"R", keypad::R},         {"L", keypad::L},
-};
-
 std::vector<std::string> split(const std::string &text, char separator) {
     std::vector<std::string> parts;
     size_t from = 0;
@@ -38,8 +29,8 @@ std::vector<std::string> split(const std::string &text, char separator) {
 
 uint16_t keyMask(std::string name, const std::string &step) {
     for (char &c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    for (const auto &key : KEY_NAMES)
-        if (name == key.name) return key.mask;
+    for (const auto &key : keypad::NAMES)
+        if (name == key.name) return key.bit;
     throw std::invalid_argument("unknown key \"" + name + "\" in \"" + step +
                                 "\" (keys: A B L R START SELECT UP DOWN LEFT RIGHT)");
 }
