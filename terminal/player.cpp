@@ -14,12 +14,11 @@
 #include <vector>
 
 #include "presses.h"
-#include "game.h"
-#include "hw.h"
 #include "termkeys.h"
 #include "terminal.h"
 #include "terminfo.h"
 #include "screen.h"
+#include "start.h"
 
 namespace {
 
@@ -230,9 +229,7 @@ int main(int argc, char **argv) {
     TerminalKeys keys(display);
     try {
         term::start();
-        // The console was constructed with the other statics, as the start-up does on the cartridge.
-        board::setKeySource(&keys);
-        Main();
+        board::runGame(keys);
     } catch (const Quit &) {
         term::restore();
         return 0;
