@@ -78,8 +78,7 @@ private:
     // The controls in two lines under the frame.
     static std::vector<std::string> legend() {
         std::vector<std::string> lines(2);
-        for (int i = 0; i < term::CONTROL_COUNT; i++) {
-            const term::Control &control = term::CONTROLS[i];
+        for (const controls::Control &control : controls::TABLE) {
             if (control.legend == nullptr) continue;
             std::string &line = lines[control.legendLine];
             line += (line.empty() ? "" : "  ") + std::string(control.legend);
@@ -145,9 +144,9 @@ private:
         }
         if (got == 0) throw Quit{};  // the terminal has gone
         for (const term::KeyEvent &event : decoder_.feed(bytes, got)) {
-            if (event.kind == term::KeyEvent::QUIT) throw Quit{};
-            if (event.kind == term::KeyEvent::SUSPEND) term::suspend();
-            if (event.kind == term::KeyEvent::BUTTONS && visible) queue_.push_back(event.buttons);  // no playing blind
+            if (event.kind == controls::QUIT) throw Quit{};
+            if (event.kind == controls::SUSPEND) term::suspend();
+            if (event.kind == controls::BUTTONS && visible) queue_.push_back(event.buttons);  // no playing blind
         }
     }
 
@@ -176,12 +175,11 @@ void printHelp() {
            "Controls (the keys for the console's buttons are mGBA's keyboard defaults):\n",
            PROGRAM);
     int buttons = 0, keys = 0;
-    for (int i = 0; i < term::CONTROL_COUNT; i++) {
-        buttons = std::max<int>(buttons, strlen(term::CONTROLS[i].buttons));
-        keys = std::max<int>(keys, strlen(term::CONTROLS[i].keys));
+    for (const controls::Control &control : controls::TABLE) {
+        buttons = std::max<int>(buttons, strlen(control.buttons));
+        keys = std::max<int>(keys, strlen(control.keys));
     }
-    for (int i = 0; i < term::CONTROL_COUNT; i++) {
-        const term::Control &control = term::CONTROLS[i];
+    for (const controls::Control &control : controls::TABLE) {
         printf("  %-*s  %-*s  %s\n", buttons, control.buttons, keys, control.keys, control.action);
     }
     printf("\nIt needs a terminal of at least %d x %d characters. Set NO_COLOR to draw without colour.\n",

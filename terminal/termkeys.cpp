@@ -1,22 +1,7 @@
-// The key decoder's states, byte by byte, and the controls table.
+// The key decoder's states, byte by byte.
 #include "termkeys.h"
 
 namespace term {
-
-const Control CONTROLS[] = {
-    {"Up / Down", "arrow keys", "next / previous name in the list", "arrows=D-pad", 0, "\x1b[A\x1b[B",
-     KeyEvent::BUTTONS, keypad::UP | keypad::DOWN},
-    {"Right / Left", "arrow keys", "jump eight names on / back", nullptr, 0, "\x1b[C\x1b[D", KeyEvent::BUTTONS,
-     keypad::RIGHT | keypad::LEFT},
-    {"A", "x", "check the answer", "x=A", 0, "x", KeyEvent::BUTTONS, keypad::A},
-    {"B", "z", "hint (costs 1 point)", "z=B", 0, "z", KeyEvent::BUTTONS, keypad::B},
-    {"Start", "Enter", "reset dialog", "Enter=Start", 1, "\r", KeyEvent::BUTTONS, keypad::START},
-    {"Select", "Backspace", "options menu", "Backspace=Select", 1, "\x7f", KeyEvent::BUTTONS, keypad::SELECT},
-    {"L / R", "a / s", "step the picker by ten", "a=L  s=R", 0, "as", KeyEvent::BUTTONS, keypad::L | keypad::R},
-    {"", "q, Ctrl-C", "quit the player", "q=quit", 1, "q\x03", KeyEvent::QUIT, 0},
-    {"", "Ctrl-Z", "suspend the player (fg brings it back)", nullptr, 0, "\x1a", KeyEvent::SUSPEND, 0},
-};
-const int CONTROL_COUNT = sizeof CONTROLS / sizeof CONTROLS[0];
 
 namespace {
 
@@ -63,11 +48,11 @@ void KeyDecoder::ground(unsigned char c, std::vector<KeyEvent> &events) {
         state_ = ESCAPE;
         escapeAlone_ = false;
     } else if (c == 'q' || c == 'Q' || c == 0x03) {
-        events.push_back({KeyEvent::QUIT, 0});
+        events.push_back({controls::QUIT, 0});
     } else if (c == 0x1A) {
-        events.push_back({KeyEvent::SUSPEND, 0});
+        events.push_back({controls::SUSPEND, 0});
     } else if (uint16_t b = plain(c)) {
-        events.push_back({KeyEvent::BUTTONS, b});
+        events.push_back({controls::BUTTONS, b});
     }
 }
 
@@ -130,7 +115,7 @@ void KeyDecoder::step(unsigned char c, std::vector<KeyEvent> &events) {
         } else if (intermediate(c)) {
             arrowForm_ = false;
         } else if (finalByte(c)) {
-            if (uint16_t b = arrowForm_ ? arrow(c) : 0) events.push_back({KeyEvent::BUTTONS, b});
+            if (uint16_t b = arrowForm_ ? arrow(c) : 0) events.push_back({controls::BUTTONS, b});
             state_ = GROUND;
         } else {
             ground(c, events);  // not part of a sequence: a byte of its own

@@ -1,16 +1,16 @@
-// Turns the bytes a terminal sends into console key presses, and the table of the player's keys.
+// Turns the bytes a terminal sends into console key presses.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "controls.h"
 #include "keypad.h"
 
 namespace term {
 
 struct KeyEvent {
-    enum Kind : uint8_t { BUTTONS, QUIT, SUSPEND };
-    Kind kind;
+    controls::Kind kind;
     uint16_t buttons;  // with BUTTONS
     bool operator==(const KeyEvent &o) const { return kind == o.kind && buttons == o.buttons; }
 };
@@ -39,19 +39,5 @@ private:
     bool arrowForm_ = false;  // parameters so far are digits and ';' only
     int mouseLeft_ = 0;
 };
-
-// One line of the controls: README's key table, --help and the frame's legend all come from here.
-struct Control {
-    const char *buttons;  // the console's buttons ("" for the player's own keys)
-    const char *keys;     // the keyboard's keys
-    const char *action;   // what it does on the main screen
-    const char *legend;   // its entry in the frame's legend, or nullptr
-    int legendLine;       // 0 or 1
-    const char *typed;    // bytes the keys send, one key after the other
-    KeyEvent::Kind kind;
-    uint16_t pad;         // the buttons those bytes press together, with BUTTONS
-};
-extern const Control CONTROLS[];
-extern const int CONTROL_COUNT;
 
 }  // namespace term

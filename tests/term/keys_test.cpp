@@ -9,8 +9,8 @@
 
 namespace term {
 void PrintTo(const KeyEvent &event, std::ostream *out) {
-    if (event.kind == KeyEvent::QUIT) *out << "quit";
-    else if (event.kind == KeyEvent::SUSPEND) *out << "suspend";
+    if (event.kind == controls::QUIT) *out << "quit";
+    else if (event.kind == controls::SUSPEND) *out << "suspend";
     else *out << "buttons 0x" << std::hex << event.buttons;
 }
 }  // namespace term
@@ -21,9 +21,9 @@ using Events = std::vector<KeyEvent>;
 
 namespace {
 
-KeyEvent key(uint16_t buttons) { return {KeyEvent::BUTTONS, buttons}; }
-const KeyEvent QUIT = {KeyEvent::QUIT, 0};
-const KeyEvent SUSPEND = {KeyEvent::SUSPEND, 0};
+KeyEvent key(uint16_t buttons) { return {controls::BUTTONS, buttons}; }
+const KeyEvent QUIT = {controls::QUIT, 0};
+const KeyEvent SUSPEND = {controls::SUSPEND, 0};
 
 Events decode(KeyDecoder &decoder, const std::string &bytes) { return decoder.feed(bytes.data(), bytes.size()); }
 
@@ -120,14 +120,13 @@ TEST(TermKeys, LoneEscape) {
 
 // The keys each line of the controls table names press the buttons it names.
 TEST(TermKeys, ControlsTableMatchesTheDecoder) {
-    for (int i = 0; i < term::CONTROL_COUNT; i++) {
-        const term::Control &control = term::CONTROLS[i];
+    for (const controls::Control &control : controls::TABLE) {
         Events events = decode(control.typed);
         ASSERT_FALSE(events.empty()) << control.keys;
         uint16_t pressed = 0;
         for (const KeyEvent &event : events) {
             EXPECT_EQ(event.kind, control.kind) << control.keys;
-            EXPECT_EQ(__builtin_popcount(event.buttons), control.kind == KeyEvent::BUTTONS ? 1 : 0) << control.keys;
+            EXPECT_EQ(__builtin_popcount(event.buttons), control.kind == controls::BUTTONS ? 1 : 0) << control.keys;
             pressed |= event.buttons;
         }
         EXPECT_EQ(pressed, control.pad) << control.keys;
