@@ -1,15 +1,12 @@
-// The simulated console board behind hw::read16 / hw::write16 on the PC, with the console's
-// access rules: the registers it knows, each readable, writable or both.
+// The simulated console board behind hw::read16 / hw::write16 on the PC, built from the memory
+// map (memmap.h) with the console's access rules: the registers it knows, each readable,
+// writable or both, and the palette and video RAM.
 #pragma once
 #include <stdint.h>
 
 #include "keypad.h"
 
 namespace board {
-
-constexpr uint32_t IO_BASE = 0x04000000, IO_SIZE = 0x400;
-constexpr uint32_t PALETTE_BASE = 0x05000000, PALETTE_SIZE = 0x400;
-constexpr uint32_t VRAM_BASE = 0x06000000, VRAM_SIZE = 0x18000;
 
 // Answers every read of the key input register.
 class KeySource {

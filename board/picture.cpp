@@ -7,13 +7,7 @@
 namespace picture {
 namespace {
 
-constexpr uint32_t BG2HOFS = 0x04000018;
-constexpr uint16_t FORCED_BLANK = 1 << 7;
-constexpr uint16_t BG_SIZE_SHIFT = 14;
 constexpr uint16_t MAP_HFLIP = 1 << hw::MAP_FLIP_SHIFT, MAP_VFLIP = 2 << hw::MAP_FLIP_SHIFT;
-constexpr unsigned MAP_BANK_SHIFT = 12;
-// Backgrounds fetch tiles from the first 64 KiB of video RAM only.
-constexpr uint32_t BG_VRAM_END = hw::VRAM + 0x10000;
 
 struct Colour {
     uint8_t r, g, b;
@@ -38,21 +32,21 @@ void fill(uint8_t *rgba, Colour c) {
 }  // namespace
 
 void render(const std::function<uint16_t(uint32_t)> &read16, uint8_t *rgba) {
-    const uint16_t dispcnt = read16(hw::DISPCNT);
-    if (dispcnt & FORCED_BLANK) return fill(rgba, {255, 255, 255});
+    const uint16_t dispcnt = read16(hw::DISPCNT.address);
+    if (dispcnt & hw::DISP_FORCED_BLANK) return fill(rgba, {255, 255, 255});
 
     Colour palette[256];
-    for (int i = 0; i < 256; i++) palette[i] = expand(read16(hw::PALETTE + 2 * i));
+    for (int i = 0; i < 256; i++) palette[i] = expand(read16(hw::PALETTE.base + 2 * i));
     if (hw::dispMode(dispcnt) != 0 || !(dispcnt & hw::DISP_BG2_ON)) return fill(rgba, palette[0]);
 
-    const uint16_t bgcnt = read16(hw::BG2CNT);
-    const bool wide = bgcnt >> BG_SIZE_SHIFT & 1, tall = bgcnt >> BG_SIZE_SHIFT & 2;
+    const uint16_t bgcnt = read16(hw::BG2CNT.address);
+    const bool wide = bgcnt >> hw::BG_SIZE_SHIFT & 1, tall = bgcnt >> hw::BG_SIZE_SHIFT & 2;
     const bool deep = bgcnt & hw::BG_256_COLOURS;
-    const uint32_t chars = hw::VRAM + (bgcnt >> 2 & 3) * hw::CHAR_BLOCK_BYTES;
-    const uint32_t screens = hw::VRAM + (bgcnt >> 8 & 31) * hw::SCREEN_BLOCK_BYTES;
+    const uint32_t chars = hw::VRAM.base + (bgcnt >> 2 & 3) * hw::CHAR_BLOCK_BYTES;
+    const uint32_t screens = hw::VRAM.base + (bgcnt >> 8 & 31) * hw::SCREEN_BLOCK_BYTES;
     const unsigned widthMask = (wide ? 512 : 256) - 1, heightMask = (tall ? 512 : 256) - 1;
     const unsigned tileBytes = deep ? 64 : 32, rowBytes = deep ? 8 : 4;
-    const unsigned hofs = read16(BG2HOFS) & 0x1FF, vofs = read16(hw::BG2VOFS) & 0x1FF;
+    const unsigned hofs = read16(hw::BG2HOFS.address) & 0x1FF, vofs = read16(hw::BG2VOFS.address) & 0x1FF;
 
     for (int y = 0; y < HEIGHT; y++) {
         const unsigned mapY = (y + vofs) & heightMask;
@@ -69,7 +63,7 @@ void render(const std::function<uint16_t(uint32_t)> &read16, uint8_t *rgba) {
             const uint32_t rowAddr = chars + (cell & hw::MAP_TILE) * tileBytes + tileRow * rowBytes;
 
             uint8_t indexes[8] = {};
-            if (rowAddr + rowBytes <= BG_VRAM_END) {
+            if (rowAddr + rowBytes <= hw::BG_VRAM.end()) {
                 for (unsigned w = 0; w < rowBytes / 2; w++) {
                     const uint16_t word = read16(rowAddr + 2 * w);
                     if (deep) {
@@ -80,7 +74,7 @@ void render(const std::function<uint16_t(uint32_t)> &read16, uint8_t *rgba) {
                     }
                 }
             }
-            const unsigned bank = deep ? 0 : (cell >> MAP_BANK_SHIFT) * 16;
+            const unsigned bank = deep ? 0 : (cell >> hw::MAP_BANK_SHIFT) * 16;
             for (unsigned px = mapX % 8; px < 8 && x < WIDTH; px++, x++) {
                 const uint8_t index = indexes[cell & MAP_HFLIP ? 7 - px : px];
                 // Index 0 is transparent: the backdrop, palette entry 0, shows through.

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "hw.h"
+
 namespace picture {
 
-constexpr int WIDTH = 240, HEIGHT = 160;
+constexpr int WIDTH = hw::LCD_WIDTH, HEIGHT = hw::LCD_HEIGHT;
 constexpr int BYTES = WIDTH * HEIGHT * 4;
 
 // Draws into `rgba` (BYTES bytes: red, green, blue, 255 a pixel, row by row from the top left).

@@ -21,7 +21,7 @@ Screen decodeScreen(const std::function<uint16_t(uint32_t)> &read16, uint16_t ve
     return screen;
 }
 
-Screen boardScreen() { return decodeScreen(board::peek16, board::peek16(hw::BG2VOFS)); }
+Screen boardScreen() { return decodeScreen(board::peek16, board::peek16(hw::BG2VOFS.address)); }
 
 std::string Screen::dump() const {
     std::string out;

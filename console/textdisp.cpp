@@ -33,25 +33,25 @@ int16_t CTextDisp::Init() {
     static const uint8_t map[6] = {0, 6, 12, 18, 25, 31};
 
     textMap = reinterpret_cast<uint16_t *>(uintptr_t{hw::MAP_RING});
-    hw::write16(hw::DISPCNT, hw::dispMode(0) | hw::DISP_BG2_ON);
-    hw::write16(hw::BG2CNT, hw::BG_MAP_32X64 | hw::BG_WRAP | hw::bgScreenBase(hw::BG2_SCREEN_BLOCK) |
-                                hw::BG_256_COLOURS | hw::bgCharBase(hw::BG2_CHAR_BLOCK));
+    hw::write(hw::DISPCNT, hw::dispMode(0) | hw::DISP_BG2_ON);
+    hw::write(hw::BG2CNT, hw::BG_MAP_32X64 | hw::BG_AFFINE_WRAP | hw::bgScreenBase(hw::BG2_SCREEN_BLOCK) |
+                              hw::BG_256_COLOURS | hw::bgCharBase(hw::BG2_CHAR_BLOCK));
     bgColor = 0;
     textColor = 31;
     orientation = 0;
 
-    for (uint16_t i = 0; i < 32; i++) hw::write16(hw::PALETTE + 2 * i, i | i << 5 | i << 10);
+    for (uint16_t i = 0; i < 32; i++) hw::write16(hw::PALETTE.base + 2 * i, i | i << 5 | i << 10);
     for (uint16_t i = 0; i < 6; i++)
         for (uint16_t j = 0; j < 6; j++)
             for (uint16_t k = 0; k < 6; k++)
-                hw::write16(hw::PALETTE + 2 * (32 + 36 * i + 6 * j + k), map[i] << 10 | map[j] << 5 | map[k]);
+                hw::write16(hw::PALETTE.base + 2 * (32 + 36 * i + 6 * j + k), map[i] << 10 | map[j] << 5 | map[k]);
 
     // Two neighbouring pixels per word, by their two font bits (left pixel in bit 1).
     const uint16_t pairs[4] = {
         static_cast<uint16_t>(bgColor | bgColor << 8), static_cast<uint16_t>(bgColor | textColor << 8),
         static_cast<uint16_t>(textColor | bgColor << 8), static_cast<uint16_t>(textColor | textColor << 8)};
     // Tiles 21-127 lie one after the other, 8 bytes a row, as the font's rows do.
-    uint32_t word = hw::VRAM + 64 * 21;
+    uint32_t word = hw::VRAM.base + 64 * 21;
     for (unsigned i = 0; i < sizeof fontData; i++, word += 8) {
         const uint8_t bits = fontData[i];
         hw::write16(word, pairs[bits >> 6]);
@@ -192,7 +192,7 @@ int16_t CTextDisp::crlf() {
 
 int16_t CTextDisp::Scroll(short val) {
     scrollPos += val;
-    hw::write16(hw::BG2VOFS, (scrollPos % RING_ROWS) * 8);
+    hw::write(hw::BG2VOFS, (scrollPos % RING_ROWS) * 8);
     return 0;
 }
 
@@ -218,7 +218,7 @@ int16_t CTextDisp::GetPosition(unsigned short *x, unsigned short *y) {
 }
 
 int16_t CTextDisp::GetKey(unsigned short *key) {
-    if (key) *key = hw::read16(hw::KEYINPUT);
+    if (key) *key = hw::read(hw::KEYINPUT);
     return 0;
 }
 

@@ -25,12 +25,6 @@ static_assert(keypad::A == 1 << GBA_KEY_A && keypad::SELECT == 1 << GBA_KEY_SELE
 
 namespace {
 
-constexpr uint32_t EWRAM = 0x02000000, EWRAM_SIZE = 0x40000;
-constexpr uint32_t IWRAM = 0x03000000, IWRAM_SIZE = 0x8000;
-constexpr uint32_t VRAM = 0x06000000, VRAM_SIZE = 0x18000;
-constexpr uint32_t PALETTE = 0x05000000, PALETTE_SIZE = 0x400;
-constexpr uint32_t MAP_RING = 0x06004000, MAP_RING_SIZE = 64 * 32 * 2;
-
 // The newest cartridge collects the core's error messages; a runaway program logs without end.
 std::vector<std::string> *logTarget;
 constexpr size_t MAX_ERRORS = 1000;
@@ -104,18 +98,14 @@ void Cartridge::powerOn() {
 
 void Cartridge::scramble(uint32_t seed) {
     uint32_t state = seed ? seed : 1;
-    struct Area {
-        uint32_t start, size;
-    };
-    for (Area area : {Area{EWRAM, EWRAM_SIZE}, Area{IWRAM, IWRAM_SIZE}, Area{VRAM, VRAM_SIZE},
-                      Area{PALETTE, PALETTE_SIZE}}) {
+    for (const hw::Region &area : {hw::EWRAM, hw::IWRAM, hw::VRAM, hw::PALETTE}) {
         size_t size = 0;
-        auto *bytes = static_cast<uint8_t *>(mCoreGetMemoryBlock(core_, area.start, &size));
+        auto *bytes = static_cast<uint8_t *>(mCoreGetMemoryBlock(core_, area.base, &size));
         if (!bytes || size < area.size) throw std::runtime_error("mGBA: no memory block for scrambling");
         for (uint32_t i = 0; i < area.size; i++) bytes[i] = static_cast<uint8_t>(xorshift(state));
     }
-    for (uint32_t reg : {REG_DISPCNT, REG_BG2CNT, REG_BG2VOFS})
-        core_->busWrite16(core_, 0x04000000 + reg, static_cast<uint16_t>(xorshift(state)));
+    for (uint32_t reg : {hw::DISPCNT.address, hw::BG2CNT.address, hw::BG2VOFS.address})
+        core_->busWrite16(core_, reg, static_cast<uint16_t>(xorshift(state)));
 
     ARMCore *cpu = cpuOf(core_);
     ARMSetPrivilegeMode(cpu, MODE_SUPERVISOR);
@@ -157,8 +147,8 @@ void Cartridge::press(uint16_t keys, int frames) {
 
 void Cartridge::snapshot(std::vector<uint8_t> &out) const {
     out.clear();
-    for (auto [start, size] : {std::pair{EWRAM, EWRAM_SIZE}, std::pair{IWRAM, IWRAM_SIZE},
-                               std::pair{MAP_RING, MAP_RING_SIZE}}) {
+    for (auto [start, size] : {std::pair{hw::EWRAM.base, hw::EWRAM.size}, std::pair{hw::IWRAM.base, hw::IWRAM.size},
+                               std::pair{hw::MAP_RING, hw::MAP_RING_BYTES}}) {
         size_t blockSize = 0;
         auto *bytes = static_cast<const uint8_t *>(mCoreGetMemoryBlock(core_, start, &blockSize));
         out.insert(out.end(), bytes, bytes + size);
@@ -238,7 +228,7 @@ std::string Cartridge::readString(uint32_t addr, size_t max) const {
 
 uint16_t Cartridge::vofs() const {
     // Write-only on the console; the core keeps the last value written.
-    return static_cast<const GBA *>(core_->board)->memory.io[REG_BG2VOFS >> 1];
+    return static_cast<const GBA *>(core_->board)->memory.io[(hw::BG2VOFS.address - hw::IO.base) >> 1];
 }
 
 Screen Cartridge::screen() const {

@@ -35,16 +35,17 @@
 #include <vector>
 
 #include "elf.h"
-#include "keyscript.h"
+#include "hw.h"
+#include "keypad.h"
 #include "screen.h"
 
 struct mCore;
 
 class Cartridge {
 public:
-    static constexpr uint32_t ROM_START = 0x08000000;
+    static constexpr uint32_t ROM_START = hw::ROM.base;
     static constexpr uint32_t FRAME_CYCLES = 280896;
-    static constexpr int WIDTH = 240, HEIGHT = 160;
+    static constexpr int WIDTH = hw::LCD_WIDTH, HEIGHT = hw::LCD_HEIGHT;
     static constexpr int HOLD_FRAMES = 3, IDLE_FRAMES = 3, IDLE_LIMIT = 600;
 
     Cartridge();

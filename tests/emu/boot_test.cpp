@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr uint32_t DISPCNT = 0x04000000, BG2CNT = 0x0400000C;
 constexpr uint32_t GARBAGE_SEEDS[] = {0x1234567u, 0xDEADBEEFu, 0x0BADF00Du};
 
 }  // namespace
@@ -15,7 +14,7 @@ TEST(CartridgeBoot, HeaderBranchesReachStartVector) {
     ASSERT_EQ(cart.pc(), Cartridge::ROM_START);
     EXPECT_FALSE(cart.thumb());
     cart.step();
-    EXPECT_EQ(cart.pc(), 0x080000C0u);
+    EXPECT_EQ(cart.pc(), Cartridge::ROM_START + 0xC0);
     cart.step();
     EXPECT_EQ(cart.pc(), cart.symbol("start_vector"));
 }
@@ -42,8 +41,8 @@ TEST(CartridgeBoot, StateWhenMainBegins) {
         EXPECT_EQ(cart.readString(cart.read32(cart.symbol("bible_hint") + 65 * 4)), "R");
 
         EXPECT_EQ(cart.read32(cart.symbol("ptd")), cart.symbol("td"));
-        EXPECT_EQ(cart.read16(DISPCNT), 0x0400);
-        EXPECT_EQ(cart.read16(BG2CNT), 0xA880);
+        EXPECT_EQ(cart.read16(hw::DISPCNT.address), 0x0400);
+        EXPECT_EQ(cart.read16(hw::BG2CNT.address), 0xA880);
         EXPECT_EQ(cart.vofs(), 0);
         Screen s = cart.screen();
         for (int row = 0; row < Screen::ROWS; row++) EXPECT_EQ(s[row], "") << s.dump();
@@ -65,12 +64,12 @@ TEST(CartridgeBoot, EmptyDataAndConstructorListGoStraightToMain) {
     std::vector<uint32_t> before;
     for (uint32_t at = 0; at < size; at += 4) before.push_back(cart.read32(ram + at));
     const uint32_t ptd = cart.read32(cart.symbol("ptd"));
-    const uint16_t dispcnt = cart.read16(DISPCNT);
+    const uint16_t dispcnt = cart.read16(hw::DISPCNT.address);
 
     ASSERT_TRUE(cart.stepTo("Main", 100));
     for (uint32_t at = 0; at < size; at += 4) ASSERT_EQ(cart.read32(ram + at), before[at / 4]) << "+" << at;
     EXPECT_EQ(cart.read32(cart.symbol("ptd")), ptd);
-    EXPECT_EQ(cart.read16(DISPCNT), dispcnt);
+    EXPECT_EQ(cart.read16(hw::DISPCNT.address), dispcnt);
 }
 
 TEST(CartridgeScreen, TitleRightAfterPowerOn) {

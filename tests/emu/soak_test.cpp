@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr uint32_t IWRAM = 0x03000000, IWRAM_END = 0x03008000;
-constexpr uint32_t SP_USR = 0x03007F00, SP_IRQ = 0x03007FA0;
-
 // A different word at every address, so that no ordinary value written there matches it.
 uint32_t pattern(uint32_t addr) { return (addr * 0x9E3779B1u) ^ 0xA5C35A3Cu; }
 
@@ -55,7 +52,7 @@ TEST(CartridgeSoak, HundredThousandFramesOfRandomKeys) {
     const long FRAMES = 100000;
     Cartridge cart;  // powered on, stopped at the cartridge's first instruction
     ASSERT_EQ(cart.pc(), Cartridge::ROM_START);
-    for (uint32_t at = IWRAM; at < IWRAM_END; at += 4) cart.write32(at, pattern(at));
+    for (uint32_t at = hw::IWRAM.base; at < hw::IWRAM.end(); at += 4) cart.write32(at, pattern(at));
     cart.waitIdle();
 
     Masher masher(0x50A4u);
@@ -74,15 +71,16 @@ TEST(CartridgeSoak, HundredThousandFramesOfRandomKeys) {
     EXPECT_GE(cart.cycles() - startCycles, uint64_t(FRAMES - 1) * Cartridge::FRAME_CYCLES);
 
     // The deepest point: the lowest byte of the stack area whose pattern has gone.
-    uint32_t deepest = SP_USR;
-    for (uint32_t at = IWRAM; at < SP_USR && deepest == SP_USR; at += 4) {
+    const uint32_t top = cart.symbol("__sp_usr");
+    uint32_t deepest = top;
+    for (uint32_t at = hw::IWRAM.base; at < top && deepest == top; at += 4) {
         uint32_t want = pattern(at), got = cart.read32(at);
-        for (uint32_t b = 0; b < 4 && deepest == SP_USR; b++)
+        for (uint32_t b = 0; b < 4 && deepest == top; b++)
             if ((want >> 8 * b & 0xFF) != (got >> 8 * b & 0xFF)) deepest = at + b;
     }
-    const uint32_t depth = SP_USR - deepest;
+    const uint32_t depth = top - deepest;
     char where[96];
-    std::snprintf(where, sizeof where, "stack: deepest point 0x%08X, %u bytes below 0x%08X", deepest, depth, SP_USR);
+    std::snprintf(where, sizeof where, "stack: deepest point 0x%08X, %u bytes below 0x%08X", deepest, depth, top);
     std::printf("%s; %ld frames in %.1f s CPU; samples on the title %ld, help %ld, main %ld, reset %ld, menu %ld, "
                 "picker %ld, mid-drawing %ld\n",
                 where, FRAMES, cpu, seen[Seen::Title], seen[Seen::Help], seen[Seen::Main], seen[Seen::Reset],
@@ -93,7 +91,7 @@ TEST(CartridgeSoak, HundredThousandFramesOfRandomKeys) {
 
     EXPECT_GT(depth, 0u) << "the stack was never used: the pattern was not in place";
     EXPECT_LT(depth, 2048u) << where << ": a runaway stack, or code or data placed in internal work RAM";
-    for (uint32_t at = SP_USR; at < IWRAM_END; at += 4)
+    for (uint32_t at = top; at < hw::IWRAM.end(); at += 4)
         EXPECT_EQ(cart.read32(at), pattern(at)) << "the IRQ stack or the unused top of internal work RAM, at 0x"
                                                 << std::hex << at;
     for (Seen s : {Seen::Main, Seen::Reset, Seen::Menu, Seen::Picker}) EXPECT_GT(seen[s], 0) << int(s);

@@ -60,7 +60,7 @@ TEST(Screens, Title) {
     KeyScript none;
     board::runGame(none);
     Screen s = boardScreen();
-    EXPECT_EQ(board::peek16(hw::BG2VOFS), 0) << "nothing scrolled";
+    EXPECT_EQ(board::peek16(hw::BG2VOFS.address), 0) << "nothing scrolled";
     const std::string email = "E-mail:    ", web = "Home Page: ";
     for (int r : {10, 11}) {
         const std::string &prefix = r == 10 ? email : web;

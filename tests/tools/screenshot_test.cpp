@@ -42,7 +42,7 @@ Image readPng(const std::string &path) {
 // The console's picture of the cartridge's state, as 5-bit red, green, blue per pixel.
 std::vector<std::array<int, 3>> expectedFrame(const Cartridge &cart) {
     std::vector<uint8_t> rgba(picture::BYTES);
-    picture::render([&](uint32_t addr) { return addr == hw::BG2VOFS ? cart.vofs() : cart.read16(addr); }, rgba.data());
+    picture::render([&](uint32_t addr) { return addr == hw::BG2VOFS.address ? cart.vofs() : cart.read16(addr); }, rgba.data());
     std::vector<std::array<int, 3>> frame;
     for (size_t i = 0; i < rgba.size(); i += 4) frame.push_back({rgba[i] >> 3, rgba[i + 1] >> 3, rgba[i + 2] >> 3});
     return frame;
@@ -66,7 +66,7 @@ void expectShows(const Image &image, const std::vector<std::array<int, 3>> &fram
 }
 
 void setColour(Cartridge &cart, int index, uint16_t colour) {
-    const uint32_t at = 0x05000000 + (index & ~1) * 2, shift = index % 2 * 16;
+    const uint32_t at = hw::PALETTE.base + (index & ~1) * 2, shift = index % 2 * 16;
     cart.write32(at, (cart.read32(at) & ~(0xFFFFu << shift)) | uint32_t(colour) << shift);
 }
 
@@ -125,7 +125,7 @@ TEST(ShotPng, ShowsTheFrameScaled) {
     Cartridge cart;
     cart.boot();
     cart.press(keypad::START);
-    const uint8_t glyph = cart.read8(0x06000000 + 'A' * 64 + 2);  // a set pixel of the glyph A
+    const uint8_t glyph = cart.read8(hw::VRAM.base + 'A' * 64 + 2);  // a set pixel of the glyph A
     ASSERT_NE(glyph, 0);
     setColour(cart, 0, 0x0C41);
     setColour(cart, glyph, 0x7A07);

@@ -92,7 +92,7 @@ TEST(Picture, FollowsTheVerticalOffsetAroundTheMapRing) {
         board::powerOn();
         td.Printf("line 0 %s", bible[0]);
         for (int line = 1; line < Screen::ROWS + scrolls; line++) td.Printf("\nline %d %s", line, bible[line % 66]);
-        ASSERT_EQ(board::peek16(hw::BG2VOFS), (scrolls % 64) * 8);
+        ASSERT_EQ(board::peek16(hw::BG2VOFS.address), (scrolls % 64) * 8);
         const Screen screen = boardScreen();
         ASSERT_EQ(screen[Screen::ROWS - 1], "line " + std::to_string(Screen::ROWS + scrolls - 1) + " " +
                                                 bible[(Screen::ROWS + scrolls - 1) % 66]);
@@ -118,7 +118,7 @@ TEST(Picture, DisplayControl) {
         uint16_t dispcnt;
         uint8_t r, g, b;
     } cases[] = {
-        {"forced blank shows white", hw::dispMode(0) | hw::DISP_BG2_ON | 1 << 7, 255, 255, 255},
+        {"forced blank shows white", hw::dispMode(0) | hw::DISP_BG2_ON | hw::DISP_FORCED_BLANK, 255, 255, 255},
         {"background 2 off shows the backdrop", hw::dispMode(0), 3 << 3, 17 << 3 | 17 >> 2, 28 << 3 | 28 >> 2},
         {"a bitmap mode is not drawn", hw::dispMode(3) | hw::DISP_BG2_ON, 3 << 3, 17 << 3 | 17 >> 2, 28 << 3 | 28 >> 2},
     };
@@ -126,8 +126,8 @@ TEST(Picture, DisplayControl) {
         SCOPED_TRACE(c.what);
         board::powerOn();
         td.Printf("Genesis");
-        hw::write16(hw::PALETTE, backdrop);
-        hw::write16(hw::DISPCNT, c.dispcnt);
+        hw::write16(hw::PALETTE.base, backdrop);
+        hw::write(hw::DISPCNT, c.dispcnt);
         const Picture rgba = boardPicture();
         for (int i = 0; i < picture::WIDTH * picture::HEIGHT; i++) {
             ASSERT_EQ(rgba[4 * i], c.r) << i;

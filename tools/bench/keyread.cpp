@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t KEYINPUT = 0x04000130;
+constexpr uint32_t KEYINPUT = hw::KEYINPUT.address;
 constexpr uint32_t SHT_SYMTAB = 2, STT_FUNC = 2;
 
 uint32_t u32(const std::vector<uint8_t> &b, size_t at) {

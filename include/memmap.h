@@ -1,0 +1,88 @@
+// The console's memory map, as far as this project uses or models it: each region and each
+// register once, with its address, size, name and access.
+#pragma once
+
+// Bases and sizes as bare numbers too, so that the linker script (startup/tolvane.ld.in) takes
+// them from here.
+#define HW_EWRAM_BASE 0x02000000
+#define HW_EWRAM_SIZE 0x40000
+#define HW_IWRAM_BASE 0x03000000
+#define HW_IWRAM_SIZE 0x8000
+#define HW_IO_BASE 0x04000000
+#define HW_IO_SIZE 0x400
+#define HW_PALETTE_BASE 0x05000000
+#define HW_PALETTE_SIZE 0x400
+#define HW_VRAM_BASE 0x06000000
+#define HW_VRAM_SIZE 0x18000
+#define HW_ROM_BASE 0x08000000
+#define HW_ROM_SIZE 0x2000000
+
+#ifndef HW_MEMMAP_NUMBERS_ONLY
+#include <stdint.h>
+
+namespace hw {
+
+struct Region {
+    const char *name;
+    uint32_t base, size;
+
+    constexpr uint32_t end() const { return base + size; }
+    constexpr bool holds(uint32_t addr) const { return addr - base < size; }
+};
+
+inline constexpr Region EWRAM{"external work RAM", HW_EWRAM_BASE, HW_EWRAM_SIZE};
+inline constexpr Region IWRAM{"internal work RAM", HW_IWRAM_BASE, HW_IWRAM_SIZE};
+inline constexpr Region IO{"I/O registers", HW_IO_BASE, HW_IO_SIZE};
+inline constexpr Region PALETTE{"palette RAM", HW_PALETTE_BASE, HW_PALETTE_SIZE};
+inline constexpr Region VRAM{"video RAM", HW_VRAM_BASE, HW_VRAM_SIZE};
+inline constexpr Region ROM{"cartridge ROM", HW_ROM_BASE, HW_ROM_SIZE};
+// The part of video RAM that backgrounds take their tiles and maps from.
+inline constexpr Region BG_VRAM{"background video RAM", VRAM.base, 0x10000};
+
+constexpr uint32_t CHAR_BLOCK_BYTES = 0x4000, SCREEN_BLOCK_BYTES = 0x800;
+
+enum class Access : uint8_t { READ_ONLY, WRITE_ONLY, READ_WRITE };
+
+// The display's and the keypad's registers; the rest of the I/O area is not modelled.
+#define HW_REGISTERS(X)                    \
+    X(DISPCNT, 0x04000000, READ_WRITE)     \
+    X(BG0CNT, 0x04000008, READ_WRITE)      \
+    X(BG1CNT, 0x0400000A, READ_WRITE)      \
+    X(BG2CNT, 0x0400000C, READ_WRITE)      \
+    X(BG3CNT, 0x0400000E, READ_WRITE)      \
+    X(BG0HOFS, 0x04000010, WRITE_ONLY)     \
+    X(BG0VOFS, 0x04000012, WRITE_ONLY)     \
+    X(BG1HOFS, 0x04000014, WRITE_ONLY)     \
+    X(BG1VOFS, 0x04000016, WRITE_ONLY)     \
+    X(BG2HOFS, 0x04000018, WRITE_ONLY)     \
+    X(BG2VOFS, 0x0400001A, WRITE_ONLY)     \
+    X(BG3HOFS, 0x0400001C, WRITE_ONLY)     \
+    X(BG3VOFS, 0x0400001E, WRITE_ONLY)     \
+    X(KEYINPUT, 0x04000130, READ_ONLY)
+
+// A 16-bit register: its address and access are part of its type (hw.h reads and writes it).
+template <uint32_t ADDRESS, Access ACCESS>
+struct Register {
+    static constexpr uint32_t address = ADDRESS;
+    static constexpr Access access = ACCESS;
+    static_assert(IO.holds(ADDRESS) && ADDRESS % 2 == 0, "a 16-bit register of the I/O area");
+};
+
+#define HW_REGISTER(name, address, access) inline constexpr Register<address, Access::access> name{};
+HW_REGISTERS(HW_REGISTER)
+#undef HW_REGISTER
+
+// The same registers as a table, for those that model or look at the whole I/O area.
+struct RegisterInfo {
+    const char *name;
+    uint32_t address;
+    Access access;
+};
+inline constexpr RegisterInfo REGISTERS[] = {
+#define HW_REGISTER_INFO(name, address, access) {#name, address, Access::access},
+    HW_REGISTERS(HW_REGISTER_INFO)
+#undef HW_REGISTER_INFO
+};
+
+}  // namespace hw
+#endif
