@@ -1,4 +1,5 @@
-# User-facing commands. Build trees live under build/.
+# User-facing commands. The build trees are those of CMakePresets.json, under build/ (cmake
+# --preset NAME and cmake --build --preset NAME build any of them without this file).
 BUILD := build
 HOST := $(BUILD)/host
 ASAN := $(BUILD)/asan
@@ -26,44 +27,39 @@ endif
 
 rom:
 	@$(NEED) $(BUILD_PKGS) $(ROM_PKGS)
-	@$(LOGO_OPTION) cmake -S . -B $(GBA) -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_TOOLCHAIN_FILE=cmake/arm-none-eabi.cmake \
-	  -DTOLVANE_OUT=$(abspath $(BUILD)) "$$@" >/dev/null
-	@cmake --build $(GBA) -j $(JOBS)
+	@$(LOGO_OPTION) cmake --preset gba "$$@" >/dev/null
+	@cmake --build --preset gba -j $(JOBS)
 
 host:
 	@$(NEED) $(BUILD_PKGS) $(TEST_PKGS)
-	@cmake -S . -B $(HOST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_ROM=$(CURDIR)/$(BUILD)/tolvane.gba \
-	  -DTOLVANE_WEB=$(CURDIR)/$(WEB) >/dev/null
-	@cmake --build $(HOST) -j $(JOBS)
+	@cmake --preset host >/dev/null
+	@cmake --build --preset host -j $(JOBS)
 
 # The PC tree again with AddressSanitizer and UndefinedBehaviorSanitizer: any report ends the test.
-SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 asan: rom
 	@$(NEED) $(BUILD_PKGS) $(TEST_PKGS)
-	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_ROM=$(CURDIR)/$(BUILD)/tolvane.gba \
-	  -DTOLVANE_WEB=$(CURDIR)/$(WEB) -DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_C_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" >/dev/null
-	@cmake --build $(ASAN) -j $(JOBS)
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
 
-# Every program the tests start is traced, so that the package check sees them all.
+# Every program the tests start is traced, so that the package check sees them all. The sanitizer
+# run leaves out the browser tests and the tests of the build itself.
 test: rom web browser host asan
-	@cd $(HOST) && strace -f -qq --seccomp-bpf -e trace=execve -e signal=none -o programs.log \
-	  ctest --output-on-failure -j $(JOBS)
-	@cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) -LE browser
-	@/usr/bin/python3 scripts/check-packages $(GBA) $(HOST) $(ASAN) $(WASM)
+	@strace -f -qq --seccomp-bpf -e trace=execve -e signal=none -o "$(HOST)/programs.log" \
+	  ctest --preset host -j $(JOBS)
+	@ctest --preset asan -j $(JOBS)
+	@/usr/bin/python3 scripts/check-packages "$(GBA)" "$(HOST)" "$(ASAN)" "$(WASM)"
 
 # The page in build/web: index.html, its script and style, tolvane.js and tolvane.wasm. Debian's
-# emscripten runs its JavaScript with the node on PATH; NODE_PATH lets one from elsewhere find
-# Debian's modules.
+# emscripten runs its JavaScript with the node on PATH; the preset's NODE_PATH lets one from
+# elsewhere find Debian's modules.
 web:
 	@$(NEED) $(BUILD_PKGS) $(WEB_PKGS)
-	@NODE_PATH=/usr/share/nodejs cmake -S . -B $(WASM) -DCMAKE_BUILD_TYPE=MinSizeRel \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/emscripten.cmake -DTOLVANE_WEB_OUT=$(CURDIR)/$(WEB) >/dev/null
-	@NODE_PATH=/usr/share/nodejs cmake --build $(WASM) -j $(JOBS)
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web -j $(JOBS)
 
 serve: web
 	@echo "Tolvane: http://127.0.0.1:$(PORT)/ (Ctrl-C stops the server)"
-	@cd $(WEB) && exec /usr/bin/python3 -m http.server --bind 127.0.0.1 $(PORT)
+	@cd "$(WEB)" && exec /usr/bin/python3 -m http.server --bind 127.0.0.1 $(PORT)
 
 # Chromium, its chromedriver and Python's selenium that drives them, all from Debian (no browser download).
 browser:
@@ -73,9 +69,9 @@ browser:
 # line goes to the player, split into words by the shell but not otherwise expanded.
 play:
 	@$(NEED) $(BUILD_PKGS)
-	@cmake -S . -B $(PLAY) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_TESTS=OFF -DTOLVANE_TOOLS=OFF >/dev/null
-	@cmake --build $(PLAY) -j $(JOBS) --target tolvane-play
-	@set -f; exec $(PLAY)/host/tolvane-play $(if $(filter command line,$(origin ARGS)),$$ARGS)
+	@cmake --preset play >/dev/null
+	@cmake --build --preset play -j $(JOBS)
+	@set -f; exec "$(PLAY)/host/tolvane-play" $(if $(filter command line,$(origin ARGS)),$$ARGS)
 
 # Opens the image in an installed mGBA front end when there is a display to show it on.
 emulate: rom
@@ -85,20 +81,20 @@ emulate: rom
 	elif [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
 	  echo "No display (DISPLAY and WAYLAND_DISPLAY are unset), so mGBA cannot open; the image is $(BUILD)/tolvane.gba" >&2; exit 1; \
 	else \
-	  exec "$$mgba" $(BUILD)/tolvane.gba; \
+	  exec "$$mgba" "$(BUILD)/tolvane.gba"; \
 	fi
 
 # Cycle figures of the cartridge in the emulator core and the PC board's press rate; PROFILE=1 adds
 # the routines the cycles go to. Then the page's load, key and size figures in headless Chromium.
 bench: rom host web browser
-	@$(HOST)/tools/bench/tolvane-bench $(if $(PROFILE),--profile)
-	@/usr/bin/python3 -B tools/web/bench.py $(WEB)
+	@"$(HOST)/tools/bench/tolvane-bench" $(if $(PROFILE),--profile)
+	@/usr/bin/python3 -B tools/web/bench.py "$(WEB)"
 
 # The README's pictures: frames of the cartridge image in the mGBA core, scaled 2x, and the page in Chromium.
 SHOTS := title: help:START main:START 'answered:UP*12,A' menu:SELECT
 screenshots: rom host web browser
-	@$(HOST)/tools/screenshot/tolvane-shot --rom $(BUILD)/tolvane.gba --out docs $(SHOTS)
-	@/usr/bin/python3 -B tools/web/shot.py $(WEB) docs/web.png
+	@"$(HOST)/tools/screenshot/tolvane-shot" --rom "$(BUILD)/tolvane.gba" --out docs $(SHOTS)
+	@/usr/bin/python3 -B tools/web/shot.py "$(WEB)" docs/web.png
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf "$(BUILD)"
