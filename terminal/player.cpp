@@ -17,8 +17,8 @@
 #include "termkeys.h"
 #include "terminal.h"
 #include "terminfo.h"
-#include "screen.h"
 #include "start.h"
+#include "view.h"
 
 namespace {
 

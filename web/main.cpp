@@ -6,10 +6,9 @@
 #include <string>
 
 #include "keypad.h"
-#include "picture.h"
 #include "presses.h"
-#include "screen.h"
 #include "start.h"
+#include "view.h"
 
 namespace {
 
@@ -37,7 +36,7 @@ private:
     }
 
     void show() {
-        picture::renderBoard(pixels_);
+        boardPicture(pixels_);
         std::string rows;
         for (const std::string &row : boardScreen().rows) rows += row + '\n';
         page_show(pixels_, picture::BYTES, rows.data(), static_cast<int>(rows.size()));

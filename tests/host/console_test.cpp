@@ -15,8 +15,8 @@
 #include "game.h"
 #include "hw.h"
 #include "keyscript.h"
-#include "screen.h"
 #include "start.h"
+#include "view.h"
 
 namespace {
 

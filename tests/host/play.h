@@ -11,9 +11,8 @@
 #include "game.h"
 #include "hw.h"
 #include "keyscript.h"
-#include "screen.h"
 #include "start.h"
-#include "start.h"
+#include "view.h"
 
 // Answers key reads one by one from a fixed list; running out ends the game like a finished script.
 class Readings : public board::KeySource {

@@ -8,8 +8,8 @@
 
 #include "game.h"
 #include "keyscript.h"
-#include "screen.h"
 #include "start.h"
+#include "view.h"
 #include "press_maker.h"
 #include "random_play.h"
 #include "rules.h"

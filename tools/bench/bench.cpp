@@ -18,7 +18,6 @@
 #include "keyread.h"
 #include "keyscript.h"
 #include "start.h"
-#include "start.h"
 
 namespace {
 

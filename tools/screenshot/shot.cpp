@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "keyscript.h"
+#include "keypad.h"
 
 namespace shot {
 

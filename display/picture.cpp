@@ -1,7 +1,6 @@
 // The console's picture drawn as its display would show it, from any reader of its memory.
 #include "picture.h"
 
-#include "board.h"
 #include "hw.h"
 
 namespace picture {
@@ -83,7 +82,5 @@ void render(const std::function<uint16_t(uint32_t)> &read16, uint8_t *rgba) {
         }
     }
 }
-
-void renderBoard(uint8_t *rgba) { render(board::peek16, rgba); }
 
 }  // namespace picture

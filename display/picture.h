@@ -16,7 +16,4 @@ constexpr int BYTES = WIDTH * HEIGHT * 4;
 // both offsets) over the backdrop. Not shown: the other backgrounds, sprites, windows, blending, mosaic.
 void render(const std::function<uint16_t(uint32_t)> &read16, uint8_t *rgba);
 
-// The picture of the simulated board as it stands, read without side effects.
-void renderBoard(uint8_t *rgba);
-
 }  // namespace picture

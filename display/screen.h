@@ -1,5 +1,5 @@
 // The screen reader: the 30 x 20 characters a player sees, decoded from the map ring and the
-// vertical offset, on the simulated board or from any other copy of video RAM.
+// vertical offset of any console's memory (the simulated board's, the emulator core's).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -21,5 +21,3 @@ struct Screen {
 // read16 answers 16-bit reads of video RAM at the console's addresses; verticalOffset is
 // background 2's vertical offset register.
 Screen decodeScreen(const std::function<uint16_t(uint32_t)> &read16, uint16_t verticalOffset);
-// The screen as the simulated board shows it now.
-Screen boardScreen();

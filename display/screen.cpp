@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "board.h"
 #include "hw.h"
 
 Screen decodeScreen(const std::function<uint16_t(uint32_t)> &read16, uint16_t verticalOffset) {
@@ -20,8 +19,6 @@ Screen decodeScreen(const std::function<uint16_t(uint32_t)> &read16, uint16_t ve
     }
     return screen;
 }
-
-Screen boardScreen() { return decodeScreen(board::peek16, board::peek16(hw::BG2VOFS.address)); }
 
 std::string Screen::dump() const {
     std::string out;

@@ -11,17 +11,16 @@
 #include "hw.h"
 #include "journey.h"
 #include "keyscript.h"
-#include "picture.h"
-#include "screen.h"
 #include "start.h"
+#include "view.h"
 
 namespace {
 
 using Picture = std::vector<uint8_t>;
 
-Picture boardPicture() {
+Picture shownPicture() {
     Picture rgba(picture::BYTES);
-    picture::renderBoard(rgba.data());
+    boardPicture(rgba.data());
     return rgba;
 }
 
@@ -56,7 +55,7 @@ TEST(Picture, SameAsTheCoreThroughAGame) {
             EXPECT_TRUE(screenIs(screen, step.rows));
         }
         EXPECT_EQ(screen.rows, cart.screen().rows);
-        EXPECT_EQ(firstDifference(boardPicture(), cart.pixels()), "");
+        EXPECT_EQ(firstDifference(shownPicture(), cart.pixels()), "");
     }
 }
 
@@ -96,7 +95,7 @@ TEST(Picture, FollowsTheVerticalOffsetAroundTheMapRing) {
         const Screen screen = boardScreen();
         ASSERT_EQ(screen[Screen::ROWS - 1], "line " + std::to_string(Screen::ROWS + scrolls - 1) + " " +
                                                 bible[(Screen::ROWS + scrolls - 1) % 66]);
-        EXPECT_TRUE(glyphsMatchText(boardPicture(), screen));
+        EXPECT_TRUE(glyphsMatchText(shownPicture(), screen));
     }
 }
 
@@ -107,7 +106,7 @@ TEST(Picture, MapCellFlips) {
         td.Printf("Flipped: Genesis {}|~\nq_y,");
         for (uint32_t cell = hw::MAP_RING; cell < hw::MAP_RING + 2 * hw::MAP_WIDTH * Screen::ROWS; cell += 2)
             hw::write16(cell, board::peek16(cell) | flips << hw::MAP_FLIP_SHIFT);
-        EXPECT_TRUE(glyphsMatchText(boardPicture(), boardScreen(), flips));
+        EXPECT_TRUE(glyphsMatchText(shownPicture(), boardScreen(), flips));
     }
 }
 
@@ -128,7 +127,7 @@ TEST(Picture, DisplayControl) {
         td.Printf("Genesis");
         hw::write16(hw::PALETTE.base, backdrop);
         hw::write(hw::DISPCNT, c.dispcnt);
-        const Picture rgba = boardPicture();
+        const Picture rgba = shownPicture();
         for (int i = 0; i < picture::WIDTH * picture::HEIGHT; i++) {
             ASSERT_EQ(rgba[4 * i], c.r) << i;
             ASSERT_EQ(rgba[4 * i + 1], c.g) << i;
