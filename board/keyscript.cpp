@@ -1,6 +1,5 @@
-// Scripted key presses: each step waits until the game polls a released pad.
+// Scripted key presses: each press is its holds and the step that releases, paced as a player's.
 #include "keyscript.h"
-
 
 KeyScript &KeyScript::press(uint16_t held, int reads) {
     steps_.push_back({held, reads, true});
@@ -17,28 +16,10 @@ KeyScript &KeyScript::repeat(uint16_t held, int times) {
     return *this;
 }
 
-uint16_t KeyScript::read() {
-    reads_++;
-    for (;;) {
-        if (waitIdle_) {
-            if (idle_ < IDLE_READS) {
-                idle_++;
-                return keypad::ALL_RELEASED;
-            }
-            if (steps_.empty()) throw ScriptEnd{};
-            waitIdle_ = false;
-        }
-        if (steps_.empty()) {
-            waitIdle_ = true;
-            continue;
-        }
-        Step &step = steps_.front();
-        if (step.reads > 0) {
-            step.reads--;
-            idle_ = 0;
-            return keypad::holding(step.held);
-        }
-        waitIdle_ = step.release;
-        steps_.pop_front();
+void KeyScript::next() {
+    if (steps_.empty()) throw ScriptEnd{};
+    for (bool release = false; !release && !steps_.empty(); steps_.pop_front()) {
+        present(steps_.front().held, steps_.front().reads);
+        release = steps_.front().release;
     }
 }

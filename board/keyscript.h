@@ -9,10 +9,8 @@
 // (other key sources may throw their own kind of it).
 struct ScriptEnd {};
 
-class KeyScript : public board::KeySource {
+class KeyScript : public board::Presses {
 public:
-    static constexpr int IDLE_READS = board::Presses::IDLE_READS;
-
     // Each step is presented once the game is waiting for a key (at the start, and after a press).
     // Holds `held` for the game's next `reads` reads, then releases it.
     KeyScript &press(uint16_t held, int reads = 1);
@@ -21,17 +19,13 @@ public:
     // Presses the same keys `times` times.
     KeyScript &repeat(uint16_t held, int times);
 
-    uint16_t read() override;
-    long totalReads() const { return reads_; }
-
 private:
+    void next() override;
+
     struct Step {
         uint16_t held;
         int reads;
         bool release;
     };
     std::deque<Step> steps_;
-    bool waitIdle_ = true;
-    int idle_ = 0;
-    long reads_ = 0;
 };

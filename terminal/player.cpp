@@ -115,11 +115,10 @@ public:
     explicit TerminalKeys(Display &display) : display_(display) {}
 
 private:
-    uint16_t next() override {
+    void next() override {
         while (queue_.empty()) waitForKeys();
-        uint16_t buttons = queue_.front();
+        present(queue_.front());
         queue_.pop_front();
-        return buttons;
     }
 
     void waitForKeys() {

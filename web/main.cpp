@@ -26,13 +26,13 @@ EM_ASYNC_JS(int, page_wait, (), { return await Module.page.wait(); });
 // With no press waiting, the page is shown the screen and the game sleeps until one comes.
 class PageKeys : public board::Presses {
 private:
-    uint16_t next() override {
+    void next() override {
         int press = page_take();
         if (press < 0) {
             show();
             press = page_wait();
         }
-        return keypad::NAMES[press].bit;
+        present(keypad::NAMES[press].bit);
     }
 
     void show() {

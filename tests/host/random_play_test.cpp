@@ -23,26 +23,9 @@ rules::Globals gameGlobals() {
 }
 
 // Presents one press each time the game waits for a key, after checking the game against the model.
-class Player : public board::KeySource {
+class Player : public board::Presses {
 public:
     Player(uint32_t seed, long presses) : seed_(seed), presses_(presses), maker_(seed) {}
-
-    uint16_t read() override {
-        if (stage_ < press_.count) {
-            const Press::Stage &stage = press_.stages[stage_];
-            if (++stageReads_ >= stage.reads) stage_++, stageReads_ = 0;
-            idle_ = 0;
-            return keypad::holding(stage.held);
-        }
-        if (++idle_ < KeyScript::IDLE_READS) return keypad::ALL_RELEASED;
-        check();
-        if (long(history_.size()) == presses_) throw ScriptEnd{};
-        press_ = maker_.next(model_);
-        history_.push_back(press_);
-        step(press_);
-        stage_ = 0;
-        return read();
-    }
 
     // Where the first disagreement was, with the presses that led to it; "" if none.
     const std::string &failure() const { return failure_; }
@@ -52,6 +35,15 @@ public:
     void setShown(long shown) { shown_ = shown; }
 
 private:
+    void next() override {
+        check();
+        if (long(history_.size()) == presses_) throw ScriptEnd{};
+        const Press press = maker_.next(model_);
+        history_.push_back(press);
+        step(press);
+        for (int s = 0; s < press.count; s++) present(press.stages[s].held, press.stages[s].reads);
+    }
+
     void step(const Press &press) {
         const rules::View before = model_.view();
         const rules::Globals was = model_.globals();
@@ -73,8 +65,6 @@ private:
     long presses_, shown_ = 1 << 30;
     rules::PressMaker maker_;
     rules::Rules model_;
-    Press press_;
-    int stage_ = 0, stageReads_ = 0, idle_ = 0;
     std::vector<Press> history_;
     std::string failure_;
     Visits visits_;
