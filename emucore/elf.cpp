@@ -61,13 +61,14 @@ ElfFile::ElfFile(const std::string &path) {
             if (nameAt == 0 || nameAt >= strSize) continue;
             std::string name;
             for (uint32_t c = strOff + nameAt; c < strOff + strSize && bytes_[c] != 0; c++) name += char(bytes_[c]);
-            symbols_.emplace(name, r.u32(at + 4));
+            symbols_.push_back({name, r.u32(at + 4), r.u32(at + 8), static_cast<uint8_t>(bytes_.at(at + 12) & 0xF)});
+            byName_.emplace(name, r.u32(at + 4));
         }
     }
 }
 
 std::optional<uint32_t> ElfFile::symbol(const std::string &name) const {
-    auto it = symbols_.find(name);
-    if (it == symbols_.end()) return std::nullopt;
+    auto it = byName_.find(name);
+    if (it == byName_.end()) return std::nullopt;
     return it->second;
 }

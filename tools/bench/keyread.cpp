@@ -11,14 +11,6 @@
 namespace {
 
 constexpr uint32_t KEYINPUT = hw::KEYINPUT.address;
-constexpr uint32_t SHT_SYMTAB = 2, STT_FUNC = 2;
-
-uint32_t u32(const std::vector<uint8_t> &b, size_t at) {
-    return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | uint32_t(b.at(at + 3)) << 24;
-}
-
-uint16_t u16(const std::vector<uint8_t> &b, size_t at) { return static_cast<uint16_t>(b.at(at) | b.at(at + 1) << 8); }
-
 std::string demangle(const char *name) {
     int status = 0;
     std::unique_ptr<char, void (*)(void *)> plain(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
@@ -52,20 +44,10 @@ bool coversKeyinput(uint32_t address, uint32_t size) { return address <= KEYINPU
 }  // namespace
 
 Routines::Routines(const ElfFile &elf) {
-    const std::vector<uint8_t> &b = elf.bytes();
-    const uint32_t shoff = u32(b, 32);
-    const uint16_t shentsize = u16(b, 46), shnum = u16(b, 48);
-    for (uint32_t i = 0; i < shnum; i++) {
-        const size_t s = shoff + size_t(i) * shentsize;
-        if (u32(b, s + 4) != SHT_SYMTAB) continue;
-        const uint32_t symOff = u32(b, s + 16), symSize = u32(b, s + 20), entSize = u32(b, s + 36);
-        const size_t str = shoff + size_t(u32(b, s + 24)) * shentsize;
-        const uint32_t strOff = u32(b, str + 16);
-        for (uint32_t at = symOff; at + entSize <= symOff + symSize; at += entSize) {
-            const uint32_t value = u32(b, at + 4) & ~1u, size = u32(b, at + 8);
-            if ((b.at(at + 12) & 0xF) != STT_FUNC || size == 0) continue;
-            ranges_.push_back({value, value + size, demangle(reinterpret_cast<const char *>(&b.at(strOff + u32(b, at))))});
-        }
+    for (const ElfFile::Symbol &symbol : elf.symbols()) {
+        if (symbol.type != ElfFile::STT_FUNC || symbol.size == 0) continue;
+        const uint32_t start = symbol.value & ~1u;  // bit 0 marks Thumb code
+        ranges_.push_back({start, start + symbol.size, demangle(symbol.name.c_str())});
     }
     std::sort(ranges_.begin(), ranges_.end(), [](const Range &x, const Range &y) { return x.start < y.start; });
     startUp_ = elf.symbol("start_vector").value_or(0);
