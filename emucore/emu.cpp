@@ -1,15 +1,15 @@
 // The cartridge image headless in the mGBA emulator core.
 #include "emu.h"
 
+// The options the library was built with come first, so that its structures are laid out as in
+// the library itself.
+#include <mgba/flags.h>
+
 #include <mgba-util/vfs.h>
 #include <mgba/core/core.h>
 #include <mgba/core/log.h>
 #include <mgba/core/timing.h>
 #include <mgba/gba/interface.h>
-#include <mgba/internal/arm/arm.h>
-#include <mgba/internal/gba/gba.h>
-#include <mgba/internal/gba/input.h>
-#include <mgba/internal/gba/io.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -17,11 +17,9 @@
 #include <fcntl.h>
 #include <stdexcept>
 
+#include "internals.h"
+
 static_assert(sizeof(color_t) == sizeof(uint32_t), "mGBA built with 32-bit colour");
-// mGBA's key bits are the keys:: bits: bit n held = GBA_KEY n.
-static_assert(keypad::A == 1 << GBA_KEY_A && keypad::SELECT == 1 << GBA_KEY_SELECT && keypad::RIGHT == 1 << GBA_KEY_RIGHT &&
-                  keypad::DOWN == 1 << GBA_KEY_DOWN && keypad::R == 1 << GBA_KEY_R && keypad::L == 1 << GBA_KEY_L,
-              "key layout");
 
 namespace {
 
@@ -45,8 +43,6 @@ uint32_t xorshift(uint32_t &state) {
     state ^= state << 5;
     return state;
 }
-
-ARMCore *cpuOf(mCore *core) { return static_cast<ARMCore *>(core->cpu); }
 
 std::string elfBeside(const std::string &gbaPath) {
     std::string base = gbaPath;
@@ -85,6 +81,7 @@ Cartridge::Cartridge(const std::string &gbaPath, const std::string &elfPath)
 }
 
 Cartridge::~Cartridge() {
+    watch_.reset();
     if (logTarget == &errors_) logTarget = nullptr;
     mCoreConfigDeinit(&core_->config);
     core_->deinit(core_);
@@ -106,15 +103,7 @@ void Cartridge::scramble(uint32_t seed) {
     }
     for (uint32_t reg : {hw::DISPCNT.address, hw::BG2CNT.address, hw::BG2VOFS.address})
         core_->busWrite16(core_, reg, static_cast<uint16_t>(xorshift(state)));
-
-    ARMCore *cpu = cpuOf(core_);
-    ARMSetPrivilegeMode(cpu, MODE_SUPERVISOR);
-    cpu->cpsr.packed = static_cast<int32_t>(0xF0000000u | 0xC0u | MODE_SUPERVISOR);  // flags set, IRQ/FIQ masked
-    cpu->spsr.packed = static_cast<int32_t>(xorshift(state));
-    for (auto &bank : cpu->bankedRegisters)
-        for (int32_t &r : bank) r = static_cast<int32_t>(xorshift(state));
-    for (int32_t &r : cpu->bankedSPSRs) r = static_cast<int32_t>(xorshift(state));
-    for (int r = 0; r < ARM_PC; r++) cpu->gprs[r] = static_cast<int32_t>(xorshift(state));
+    internals::scrambleProcessor(core_, [&state] { return xorshift(state); });
 }
 
 void Cartridge::boot() {
@@ -177,6 +166,13 @@ int Cartridge::waitIdle(int stableFrames, int limit) {
 
 void Cartridge::step() { core_->step(core_); }
 
+void Cartridge::watchReads(uint32_t address) {
+    watch_.reset();
+    watch_ = std::make_unique<internals::ReadWatch>(core_, address);
+}
+
+std::optional<uint32_t> Cartridge::watchedRead() { return watch_ ? watch_->take() : std::nullopt; }
+
 bool Cartridge::stepTo(uint32_t address, long maxSteps) {
     address &= ~1u;
     for (long i = 0; i < maxSteps; i++) {
@@ -188,23 +184,15 @@ bool Cartridge::stepTo(uint32_t address, long maxSteps) {
 
 bool Cartridge::stepTo(const std::string &symbolName, long maxSteps) { return stepTo(symbol(symbolName), maxSteps); }
 
-uint32_t Cartridge::pc() const {
-    const ARMCore *cpu = cpuOf(core_);
-    // The core's r15 runs one instruction ahead of the next one to execute.
-    return static_cast<uint32_t>(cpu->gprs[ARM_PC]) - (cpu->executionMode == MODE_THUMB ? 2 : 4);
-}
+uint32_t Cartridge::pc() const { return internals::pc(core_); }
 
-bool Cartridge::thumb() const { return cpuOf(core_)->executionMode == MODE_THUMB; }
+bool Cartridge::thumb() const { return internals::thumb(core_); }
 
-uint32_t Cartridge::cpsr() const { return static_cast<uint32_t>(cpuOf(core_)->cpsr.packed); }
+uint32_t Cartridge::cpsr() const { return internals::cpsr(core_); }
 
-uint32_t Cartridge::reg(int n) const { return static_cast<uint32_t>(cpuOf(core_)->gprs[n]); }
+uint32_t Cartridge::reg(int n) const { return internals::reg(core_, n); }
 
-uint32_t Cartridge::irqSp() const {
-    const ARMCore *cpu = cpuOf(core_);
-    if (cpu->privilegeMode == MODE_IRQ) return static_cast<uint32_t>(cpu->gprs[ARM_SP]);
-    return static_cast<uint32_t>(cpu->bankedRegisters[BANK_IRQ][0]);
-}
+uint32_t Cartridge::irqSp() const { return internals::irqSp(core_); }
 
 uint64_t Cartridge::cycles() const { return mTimingGlobalTime(core_->timing); }
 
@@ -226,10 +214,7 @@ std::string Cartridge::readString(uint32_t addr, size_t max) const {
     return text;
 }
 
-uint16_t Cartridge::vofs() const {
-    // Write-only on the console; the core keeps the last value written.
-    return static_cast<const GBA *>(core_->board)->memory.io[(hw::BG2VOFS.address - hw::IO.base) >> 1];
-}
+uint16_t Cartridge::vofs() const { return internals::ioWritten(core_, hw::BG2VOFS.address); }
 
 Screen Cartridge::screen() const {
     return decodeScreen([this](uint32_t addr) { return read16(addr); }, vofs());

@@ -5,12 +5,12 @@
 //   cart.boot(); / cart.boot(seed); power on (seed: RAM, video RAM and registers garbage first),
 //                                   then run until the game polls the keypad
 //   cart.press(keypad::START);        hold for 3 frames, release, run until the game polls again
-//   cart.screen()                   the 30 x 20 text shown (tests/support/screen.h)
+//   cart.screen()                   the 30 x 20 text shown (display/screen.h)
 //   cart.global("score")            a 32-bit game global, found by its ELF symbol
 //   cart.romEnd()                   the address just past the image in cartridge ROM
 //
 // Lower level:
-//   powerOn()                       reset; stops at the cartridge's first instruction, 0x08000000
+//   powerOn()                       reset; stops at the cartridge's first instruction, ROM_START
 //   scramble(seed)                  garbage into work RAM, video RAM, palette, display registers,
 //                                   the registers of every mode; Supervisor mode, IRQ and FIQ masked
 //   runFrames(n), setKeys(mask), hold(mask, frames), release()
@@ -18,6 +18,7 @@
 //                                   unchanged for 3; returns how many; throws std::runtime_error
 //                                   (with the screen) if that takes 600
 //   step(), stepTo(symbol or address): true once the next instruction is there
+//   watchReads(addr), watchedRead() each step notes a read of those 16 bits (the core's debugger)
 //   pc()                            address of the next instruction; thumb(), cpsr(), reg(n), irqSp()
 //   cycles()                        core cycles since power-on; FRAME_CYCLES per frame
 //   read8/16/32(addr), readString(addr), vofs() (BG2VOFS as the core stored it; write-only on the
@@ -28,9 +29,12 @@
 //   errors()                        the first 1000 errors the core logged (bad memory accesses and
 //                                   the like) while this was the newest cartridge
 //
-// Key masks are those of tests/support/keyscript.h (keypad::A ...), 1 = held.
+// Key masks are keypad.h's (keypad::A ...), 1 = held. The core's internal headers are read by
+// internals.cpp alone.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +44,9 @@
 #include "screen.h"
 
 struct mCore;
+namespace internals {
+class ReadWatch;
+}
 
 class Cartridge {
 public:
@@ -71,6 +78,10 @@ public:
     int waitIdle(int stableFrames = IDLE_FRAMES, int limit = IDLE_LIMIT);
 
     void step();
+    // From now on each step() notes a read of the 16 bits at `address` (one address at a time);
+    // watchedRead() then gives what the last such read loaded, once.
+    void watchReads(uint32_t address);
+    std::optional<uint32_t> watchedRead();
     bool stepTo(uint32_t address, long maxSteps = 10000000);
     bool stepTo(const std::string &symbolName, long maxSteps = 10000000);
 
@@ -104,4 +115,5 @@ private:
     std::vector<uint32_t> video_;
     std::vector<std::string> errors_;
     uint32_t romSize_ = 0;
+    std::unique_ptr<internals::ReadWatch> watch_;
 };

@@ -4,8 +4,8 @@
 //   tolvane-bench [--profile] [IMAGE]      IMAGE: a .gba with its .elf beside it (default: this build's)
 //
 // The cycle figures come from the core's cycle counter, stepping one instruction at a time, so
-// they are the same on every run. Each measured stretch ends at a read of the key input register,
-// found by decoding the instruction about to run.
+// they are the same on every run. Each measured stretch ends just before the instruction that
+// next reads the key input register, as the core's read watchpoint finds it.
 #include <cinttypes>
 #include <cstdio>
 #include <ctime>
@@ -59,8 +59,9 @@ void titleFigure(Cartridge &cart, Probe &probe) {
     Profile profile;
     probe.record(&profile);
     const uint64_t start = cart.cycles();
-    if (!probe.toKeyRead()) throw std::runtime_error("the game never read the keys after power-on");
-    const uint64_t cycles = cart.cycles() - start;
+    const auto read = probe.nextRead();
+    if (!read) throw std::runtime_error("the game never read the keys after power-on");
+    const uint64_t cycles = read->at - start;
     probe.record(nullptr);
     const Screen at = cart.screen();
     cart.waitIdle();
@@ -74,8 +75,9 @@ void answerFigure(Cartridge &cart, Probe &probe, const std::string &what, const 
     cart.setKeys(keypad::A);
     const uint64_t start = probe.untilRead(keypad::holding(keypad::A));
     probe.record(&profile);
-    if (!probe.toKeyRead()) throw std::runtime_error(what + ": no key read after A");
-    const uint64_t cycles = cart.cycles() - start;
+    const auto read = probe.nextRead();
+    if (!read) throw std::runtime_error(what + ": no key read after A");
+    const uint64_t cycles = read->at - start;
     probe.record(nullptr);
     const Screen at = cart.screen();
     cart.release();
@@ -96,8 +98,9 @@ void releaseFigure(Cartridge &cart, Probe &probe, uint16_t key, const char *keyN
     cart.release();
     const uint64_t start = probe.untilRead(keypad::ALL_RELEASED);
     probe.record(&profile);
-    if (!probe.toKeyRead()) throw std::runtime_error("no key read after the release");
-    const uint64_t cycles = cart.cycles() - start;
+    const auto read = probe.nextRead();
+    if (!read) throw std::runtime_error("no key read after the release");
+    const uint64_t cycles = read->at - start;
     probe.record(nullptr);
     const Screen at = cart.screen();
     if (at[5] != name) throw std::runtime_error(std::string(keyName) + ": row 5 reads \"" + at[5] + "\"\n" + at.dump());

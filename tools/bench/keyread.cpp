@@ -1,4 +1,4 @@
-// Instruction-level probes for the bench: key reads found by decoding, cycles by routine.
+// Instruction-level probes for the bench: key reads from the core's watchpoint, cycles by routine.
 #include "keyread.h"
 
 #include <algorithm>
@@ -10,36 +10,11 @@
 
 namespace {
 
-constexpr uint32_t KEYINPUT = hw::KEYINPUT.address;
 std::string demangle(const char *name) {
     int status = 0;
     std::unique_ptr<char, void (*)(void *)> plain(abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
     return status == 0 && plain ? plain.get() : name;
 }
-
-bool conditionPasses(uint32_t cond, uint32_t cpsr) {
-    const bool n = cpsr >> 31 & 1, z = cpsr >> 30 & 1, c = cpsr >> 29 & 1, v = cpsr >> 28 & 1;
-    switch (cond) {
-    case 0x0: return z;
-    case 0x1: return !z;
-    case 0x2: return c;
-    case 0x3: return !c;
-    case 0x4: return n;
-    case 0x5: return !n;
-    case 0x6: return v;
-    case 0x7: return !v;
-    case 0x8: return c && !z;
-    case 0x9: return !c || z;
-    case 0xA: return n == v;
-    case 0xB: return n != v;
-    case 0xC: return !z && n == v;
-    case 0xD: return z || n != v;
-    case 0xE: return true;
-    default: return false;
-    }
-}
-
-bool coversKeyinput(uint32_t address, uint32_t size) { return address <= KEYINPUT + 1 && KEYINPUT < address + size; }
 
 }  // namespace
 
@@ -77,75 +52,28 @@ std::string Profile::top(int count) const {
     return out;
 }
 
-// Whether the next instruction loads from the key input register, and into which register.
-Probe::Load Probe::decode() const {
-    const uint32_t pc = cart_.pc();
-    if (cart_.thumb()) {
-        const uint16_t op = cart_.read16(pc);
-        const int rd = op & 7, rb = op >> 3 & 7, ro = op >> 6 & 7, imm = op >> 6 & 31;
-        const uint32_t base = cart_.reg(rb);
-        switch (op & 0xFE00) {
-        case 0x5800: return {coversKeyinput(base + cart_.reg(ro), 4), rd};  // ldr [rb, ro]
-        case 0x5A00:                                                       // ldrh
-        case 0x5E00: return {coversKeyinput(base + cart_.reg(ro), 2), rd};  // ldrsh
-        case 0x5C00:                                                       // ldrb
-        case 0x5600: return {coversKeyinput(base + cart_.reg(ro), 1), rd};  // ldrsb
-        }
-        switch (op & 0xF800) {
-        case 0x6800: return {coversKeyinput(base + 4 * imm, 4), rd};  // ldr [rb, #imm]
-        case 0x7800: return {coversKeyinput(base + imm, 1), rd};      // ldrb
-        case 0x8800: return {coversKeyinput(base + 2 * imm, 2), rd};  // ldrh
-        }
-        return {};
-    }
-    const uint32_t op = cart_.read32(pc);
-    if (!conditionPasses(op >> 28, cart_.cpsr())) return {};
-    const bool pre = op >> 24 & 1, up = op >> 23 & 1, load = op >> 20 & 1;
-    const int rn = op >> 16 & 15, rd = op >> 12 & 15;
-    if (!load) return {};
-    const uint32_t base = rn == 15 ? pc + 8 : cart_.reg(rn);
-    auto address = [&](uint32_t offset) { return pre ? (up ? base + offset : base - offset) : base; };
-    if ((op & 0x0E000090) == 0x00000090 && (op & 0x60) != 0) {  // ldrh, ldrsh, ldrsb
-        const uint32_t offset = op >> 22 & 1 ? (op >> 4 & 0xF0) | (op & 0xF) : cart_.reg(op & 15);
-        return {coversKeyinput(address(offset), (op & 0x60) == 0x40 ? 1 : 2), rd};
-    }
-    if ((op & 0x0C000000) == 0x04000000) {  // ldr, ldrb
-        uint32_t offset = op & 0xFFF;
-        if (op >> 25 & 1) offset = cart_.reg(op & 15) << (op >> 7 & 31);  // shifted register: lsl only
-        return {coversKeyinput(address(offset), op >> 22 & 1 ? 1 : 4), rd};
-    }
-    return {};
+Probe::Probe(Cartridge &cart, const Routines &routines) : cart_(cart), routines_(routines) {
+    cart_.watchReads(hw::KEYINPUT.address);
 }
 
-void Probe::step() {
-    const uint32_t pc = cart_.pc();
-    const uint64_t before = cart_.cycles();
-    cart_.step();
-    if (profile_) profile_->add(routines_.at(pc), cart_.cycles() - before);
-}
-
-bool Probe::toKeyRead(long maxSteps) {
+std::optional<Probe::Read> Probe::nextRead(long maxSteps) {
     for (long i = 0; i < maxSteps; i++) {
-        if (decode().reads) return true;
-        step();
+        const uint32_t pc = cart_.pc();
+        const uint64_t before = cart_.cycles();
+        cart_.step();
+        if (auto value = cart_.watchedRead()) return Read{before, static_cast<uint16_t>(*value & keypad::ALL_RELEASED)};
+        if (profile_) profile_->add(routines_.at(pc), cart_.cycles() - before);
     }
-    return decode().reads;
+    return std::nullopt;
 }
 
-uint16_t Probe::stepRead() {
-    const Load load = decode();
-    if (!load.reads) throw std::logic_error("stepRead: the next instruction does not read the keys");
-    step();
-    return static_cast<uint16_t>(cart_.reg(load.rd) & keypad::ALL_RELEASED);
-}
-
-uint64_t Probe::untilRead(uint16_t value, long maxReads) {
+uint64_t Probe::untilRead(uint16_t keys, long maxReads) {
     for (long i = 0; i < maxReads; i++) {
-        if (!toKeyRead()) break;
-        const uint64_t at = cart_.cycles();
-        if (stepRead() == value) return at;
+        const std::optional<Read> read = nextRead();
+        if (!read) break;
+        if (read->keys == keys) return read->at;
     }
     char text[80];
-    std::snprintf(text, sizeof text, "the game never read the keys as 0x%03X", value);
+    std::snprintf(text, sizeof text, "the game never read the keys as 0x%03X", keys);
     throw std::runtime_error(text);
 }

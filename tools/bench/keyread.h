@@ -1,8 +1,9 @@
 // Instruction-level probes of the cartridge in the emulator core: reads of the key input
-// register found by decoding the next instruction, and cycles counted per routine.
+// register found by the core's read watchpoint, and cycles counted per routine.
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,26 +37,24 @@ private:
 
 class Probe {
 public:
-    Probe(Cartridge &cart, const Routines &routines) : cart_(cart), routines_(routines) {}
+    Probe(Cartridge &cart, const Routines &routines);
 
-    // Steps until the next instruction reads the key input register; false if none within maxSteps.
-    bool toKeyRead(long maxSteps = 20000000);
-    // Runs that instruction and returns the value it read (the key bits).
-    uint16_t stepRead();
-    // Runs key reads until one reads `value`; returns the cycle count just before that read.
-    uint64_t untilRead(uint16_t value, long maxReads = 100000);
+    // A read of the key input register: the cycle count just before the instruction that read
+    // it, and the key bits it read.
+    struct Read {
+        uint64_t at;
+        uint16_t keys;
+    };
+    // Steps until an instruction reads the key input register, that instruction included.
+    std::optional<Read> nextRead(long maxSteps = 20000000);
+    // Key reads until one reads `keys`; returns the cycle count just before that read.
+    uint64_t untilRead(uint16_t keys, long maxReads = 100000);
 
-    // Cycles of every instruction stepped from now on go to this profile (nullptr: none).
+    // Cycles of every instruction stepped from now on, but the key reads, go to this profile
+    // (nullptr: none).
     void record(Profile *profile) { profile_ = profile; }
 
 private:
-    struct Load {
-        bool reads = false;
-        int rd = 0;
-    };
-    Load decode() const;
-    void step();
-
     Cartridge &cart_;
     const Routines &routines_;
     Profile *profile_ = nullptr;

@@ -9,7 +9,7 @@ namespace shot {
 // One frame to save: the presses that lead to it, in order, then the file name without ".png".
 struct Shot {
     std::string name;
-    std::vector<uint16_t> presses;  // key masks of keys::, each pressed once
+    std::vector<uint16_t> presses;  // key masks of keypad::, each pressed once
 };
 
 // Parses NAME:KEYS. KEYS is empty (the frame as it is) or steps joined by ',': each step one key
