@@ -102,7 +102,7 @@ void Cartridge::scramble(uint32_t seed) {
         for (uint32_t i = 0; i < area.size; i++) bytes[i] = static_cast<uint8_t>(xorshift(state));
     }
     for (uint32_t reg : {hw::DISPCNT.address, hw::BG2CNT.address, hw::BG2VOFS.address})
-        core_->busWrite16(core_, reg, static_cast<uint16_t>(xorshift(state)));
+        store16(reg, static_cast<uint16_t>(xorshift(state)));
     internals::scrambleProcessor(core_, [&state] { return xorshift(state); });
 }
 
@@ -204,6 +204,12 @@ uint32_t Cartridge::read32(uint32_t addr) const { return core_->rawRead32(core_,
 
 void Cartridge::write32(uint32_t addr, uint32_t value) { core_->rawWrite32(core_, addr, -1, value); }
 
+void Cartridge::store16(uint32_t addr, uint16_t value) { core_->busWrite16(core_, addr, value); }
+
+uint16_t Cartridge::peek16(uint32_t addr) const {
+    return hw::IO.holds(addr) ? internals::ioWritten(core_, addr) : read16(addr);
+}
+
 std::string Cartridge::readString(uint32_t addr, size_t max) const {
     std::string text;
     for (size_t i = 0; i < max; i++) {
@@ -214,7 +220,7 @@ std::string Cartridge::readString(uint32_t addr, size_t max) const {
     return text;
 }
 
-uint16_t Cartridge::vofs() const { return internals::ioWritten(core_, hw::BG2VOFS.address); }
+uint16_t Cartridge::vofs() const { return peek16(hw::BG2VOFS.address); }
 
 Screen Cartridge::screen() const {
     return decodeScreen([this](uint32_t addr) { return read16(addr); }, vofs());

@@ -22,7 +22,9 @@
 //   pc()                            address of the next instruction; thumb(), cpsr(), reg(n), irqSp()
 //   cycles()                        core cycles since power-on; FRAME_CYCLES per frame
 //   read8/16/32(addr), readString(addr), vofs() (BG2VOFS as the core stored it; write-only on the
-//                                   console); write32(addr, v) also patches the ROM in the core
+//                                   console); write32(addr, v) also patches the ROM in the core;
+//                                   store16(addr, v) as the processor stores (registers act on it)
+//   peek16(addr)                    memory as the display sees it: I/O registers as last written
 //   symbol(name)                    address from the ELF; throws if there is none; elf()
 //   pixels()                        the last rendered frame, WIDTH x HEIGHT, row by row; red in the
 //                                   low byte, then green, blue; the top byte is not colour
@@ -96,6 +98,8 @@ public:
     uint16_t read16(uint32_t addr) const;
     uint32_t read32(uint32_t addr) const;
     void write32(uint32_t addr, uint32_t value);
+    void store16(uint32_t addr, uint16_t value);
+    uint16_t peek16(uint32_t addr) const;
     std::string readString(uint32_t addr, size_t max = 256) const;
     uint16_t vofs() const;
     Screen screen() const;

@@ -38,6 +38,52 @@ std::string firstDifference(const Picture &rgba, const uint32_t *core) {
     return "";
 }
 
+// The picture of the cartridge's memory as the core holds it.
+Picture corePicture(const Cartridge &cart) {
+    Picture rgba(picture::BYTES);
+    picture::render([&](uint32_t addr) { return cart.peek16(addr); }, rgba.data());
+    return rgba;
+}
+
+// Layouts the console's text never sets up, drawn by the core and by the picture from the same
+// memory: 16-colour tiles with their palette banks, each of the four map sizes with both offsets,
+// and flips in every cell.
+TEST(Picture, SameAsTheCoreForEachColourDepthAndMapSize) {
+    constexpr uint16_t SCREEN_BLOCK = 16;  // four blocks of map, clear of the tiles
+    const struct {
+        const char *what;
+        uint16_t size;
+        bool deep;
+        uint16_t hofs, vofs;
+    } scenes[] = {
+        {"16 colours, 32 x 32 cells", 0, false, 3, 5},
+        {"16 colours, 64 x 32 cells", 1, false, 300, 20},
+        {"16 colours, 32 x 64 cells", 2, false, 17, 300},
+        {"16 colours, 64 x 64 cells", 3, false, 260, 270},
+        {"256 colours, 64 x 64 cells", 3, true, 500, 100},
+    };
+    Cartridge cart;
+    cart.boot();  // the title screen waits for Start and leaves the display alone
+    for (uint32_t i = 0; i < 256; i++) cart.store16(hw::PALETTE.base + 2 * i, static_cast<uint16_t>(i * 0x9E37 & 0x7FFF));
+    // 64 tiles of 256 colours, or 128 of 16, none alike.
+    for (uint32_t at = 0; at < 64 * 64; at += 2) cart.store16(hw::VRAM.base + at, static_cast<uint16_t>(at * 0x9E3779B1u >> 16));
+    // Each cell: one of 64 tiles, its flips, and a palette bank that 256-colour tiles ignore.
+    const uint32_t map = hw::VRAM.base + SCREEN_BLOCK * hw::SCREEN_BLOCK_BYTES;
+    for (uint32_t n = 0; n < 4 * 32 * 32; n++)
+        cart.store16(map + 2 * n, static_cast<uint16_t>(n * 7 % 64 | (n & 3) << hw::MAP_FLIP_SHIFT | (n / 3 & 15) << hw::MAP_BANK_SHIFT));
+    for (const auto &scene : scenes) {
+        SCOPED_TRACE(scene.what);
+        cart.store16(hw::BG2CNT.address, static_cast<uint16_t>(scene.size << hw::BG_SIZE_SHIFT | hw::bgScreenBase(SCREEN_BLOCK) |
+                                                               (scene.deep ? hw::BG_256_COLOURS : 0) | hw::bgCharBase(0)));
+        cart.store16(hw::BG2HOFS.address, scene.hofs);
+        cart.store16(hw::BG2VOFS.address, scene.vofs);
+        cart.store16(hw::DISPCNT.address, hw::dispMode(0) | hw::DISP_BG2_ON);
+        cart.runFrames(2);
+        EXPECT_EQ(firstDifference(corePicture(cart), cart.pixels()), "");
+    }
+    EXPECT_EQ(cart.errors(), std::vector<std::string>{});
+}
+
 TEST(Picture, SameAsTheCoreThroughAGame) {
     Cartridge cart;
     cart.boot();
