@@ -42,7 +42,7 @@ Image readPng(const std::string &path) {
 // The console's picture of the cartridge's state, as 5-bit red, green, blue per pixel.
 std::vector<std::array<int, 3>> expectedFrame(const Cartridge &cart) {
     std::vector<uint8_t> rgba(picture::BYTES);
-    picture::render([&](uint32_t addr) { return addr == hw::BG2VOFS.address ? cart.vofs() : cart.read16(addr); }, rgba.data());
+    picture::render([&](uint32_t addr) { return cart.peek16(addr); }, rgba.data());
     std::vector<std::array<int, 3>> frame;
     for (size_t i = 0; i < rgba.size(); i += 4) frame.push_back({rgba[i] >> 3, rgba[i + 1] >> 3, rgba[i + 2] >> 3});
     return frame;
@@ -70,12 +70,30 @@ void setColour(Cartridge &cart, int index, uint16_t colour) {
     cart.write32(at, (cart.read32(at) & ~(0xFFFFu << shift)) | uint32_t(colour) << shift);
 }
 
-std::string tempDir(const std::string &name) {
-    auto dir = std::filesystem::temp_directory_path() / ("tolvane-shot-" + name + "-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string();
+// A path as one word of a shell command, whatever it holds.
+std::string shellWord(const std::string &path) {
+    std::string out = "'";
+    for (char c : path) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
 }
+
+// A folder of the temporary directory for one test, gone with it.
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::string &name)
+        : path_(std::filesystem::temp_directory_path() / ("tolvane-shot-" + name + "-" + std::to_string(getpid()))) {
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchDir() { std::filesystem::remove_all(path_); }
+    ScratchDir(const ScratchDir &) = delete;
+    ScratchDir &operator=(const ScratchDir &) = delete;
+
+    std::string str() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
 
 }  // namespace
 
@@ -131,7 +149,8 @@ TEST(ShotPng, ShowsTheFrameScaled) {
     setColour(cart, glyph, 0x7A07);
     cart.runFrames(1);
 
-    const std::string path = tempDir("png") + "/help.png";
+    const ScratchDir dir("png");
+    const std::string path = dir.str() + "/help.png";
     for (int scale : {1, 3}) {
         SCOPED_TRACE(scale);
         shot::writePng(path, shot::toRgb(cart.pixels(), Cartridge::WIDTH, Cartridge::HEIGHT, scale),
@@ -141,9 +160,10 @@ TEST(ShotPng, ShowsTheFrameScaled) {
 }
 
 TEST(ShotTool, SavesEachShotAfterItsKeys) {
-    const std::string dir = tempDir("tool");
-    const std::string tool = TOLVANE_SHOT;
-    ASSERT_EQ(std::system((tool + " --out " + dir + " --rom " + Cartridge::defaultImage() +
+    const ScratchDir scratch("tool");
+    const std::string dir = scratch.str();
+    const std::string tool = shellWord(TOLVANE_SHOT);
+    ASSERT_EQ(std::system((tool + " --out " + shellWord(dir) + " --rom " + shellWord(Cartridge::defaultImage()) +
                            " title: menu:START,start,SELECT >/dev/null")
                               .c_str()),
               0);
@@ -155,6 +175,6 @@ TEST(ShotTool, SavesEachShotAfterItsKeys) {
     expectShows(readPng(dir + "/menu.png"), expectedFrame(cart), 2);
 
     std::filesystem::remove_all(dir);
-    EXPECT_EQ(WEXITSTATUS(std::system((tool + " --out " + dir + " t:A bad:Q 2>/dev/null").c_str())), 2);
+    EXPECT_EQ(WEXITSTATUS(std::system((tool + " --out " + shellWord(dir) + " t:A bad:Q 2>/dev/null").c_str())), 2);
     EXPECT_FALSE(std::filesystem::exists(dir + "/t.png")) << "nothing saved after a script error";
 }
