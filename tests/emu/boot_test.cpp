@@ -112,8 +112,11 @@ TEST(CartridgeScreen, LibraryUninitialisedDataStaysUntouched) {
     Cartridge cart;
     cart.scramble(GARBAGE_SEEDS[0]);
     std::vector<std::pair<std::string, uint32_t>> found;
-    for (const char *name : {"__malloc_free_list", "__malloc_sbrk_start", "errno"})
-        if (auto at = cart.elf().symbol(name)) found.emplace_back(name, cart.read32(*at));
+    for (const char *name : {"__malloc_free_list", "__malloc_sbrk_start", "errno"}) {
+        const auto at = cart.elf().symbol(name);
+        ASSERT_TRUE(at) << name << " is not in the image: this list no longer names the library's objects";
+        found.emplace_back(name, cart.read32(*at));
+    }
 
     cart.waitIdle();
     for (uint16_t key : {keypad::START, keypad::START, keypad::B, keypad::A, keypad::UP, keypad::SELECT, keypad::DOWN, keypad::A})
