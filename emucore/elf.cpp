@@ -20,6 +20,10 @@ struct Reader {
         need(at, 4);
         return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
     }
+    uint8_t u8(uint64_t at) const {
+        need(at, 1);
+        return b[at];
+    }
     uint16_t u16(uint64_t at) const {
         need(at, 2);
         return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
@@ -61,7 +65,7 @@ ElfFile::ElfFile(const std::string &path) {
             if (nameAt == 0 || nameAt >= strSize) continue;
             std::string name;
             for (uint32_t c = strOff + nameAt; c < strOff + strSize && bytes_[c] != 0; c++) name += char(bytes_[c]);
-            symbols_.push_back({name, r.u32(at + 4), r.u32(at + 8), static_cast<uint8_t>(bytes_.at(at + 12) & 0xF)});
+            symbols_.push_back({name, r.u32(at + 4), r.u32(at + 8), static_cast<uint8_t>(r.u8(at + 12) & 0xF)});
             byName_.emplace(name, r.u32(at + 4));
         }
     }

@@ -28,7 +28,7 @@ Routines::Routines(const ElfFile &elf) {
     startUp_ = elf.symbol("start_vector").value_or(0);
 }
 
-std::string Routines::at(uint32_t address) const {
+std::string Routines::nameOf(uint32_t address) const {
     auto it = std::upper_bound(ranges_.begin(), ranges_.end(), address,
                                [](uint32_t a, const Range &r) { return a < r.start; });
     if (it != ranges_.begin() && address < std::prev(it)->end) return std::prev(it)->name;
@@ -62,7 +62,7 @@ std::optional<Probe::Read> Probe::nextRead(long maxSteps) {
         const uint64_t before = cart_.cycles();
         cart_.step();
         if (auto value = cart_.watchedRead()) return Read{before, static_cast<uint16_t>(*value & keypad::ALL_RELEASED)};
-        if (profile_) profile_->add(routines_.at(pc), cart_.cycles() - before);
+        if (profile_) profile_->add(routines_.nameOf(pc), cart_.cycles() - before);
     }
     return std::nullopt;
 }

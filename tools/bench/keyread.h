@@ -13,7 +13,7 @@
 class Routines {
 public:
     explicit Routines(const ElfFile &elf);
-    std::string at(uint32_t address) const;
+    std::string nameOf(uint32_t address) const;
 
 private:
     struct Range {
