@@ -51,7 +51,7 @@ test: rom web browser host asan
 
 # The page in build/web: index.html, its script and style, tolvane.js and tolvane.wasm. Debian's
 # emscripten runs its JavaScript with the node on PATH; the preset's NODE_PATH lets one from
-# elsewhere find Debian's modules.
+# elsewhere find Debian's modules, and its EMSDK_PYTHON runs emscripten with Debian's Python.
 web:
 	@$(NEED) $(BUILD_PKGS) $(WEB_PKGS)
 	@cmake --preset web >/dev/null
