@@ -31,7 +31,7 @@ rom:
 	@cmake --build $(GBA) -j $(JOBS)
 
 host:
-	@$(NEED) $(BUILD_PKGS) $(TEST_PKGS)
+	@$(NEED) $(BUILD_PKGS) $(TERM_PKGS) $(TEST_PKGS)
 	@cmake -S . -B $(HOST) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_ROM=$(CURDIR)/$(BUILD)/tolvane.gba \
 	  -DTOLVANE_WEB=$(CURDIR)/$(WEB) >/dev/null
 	@cmake --build $(HOST) -j $(JOBS)
@@ -39,7 +39,7 @@ host:
 # The PC tree again with AddressSanitizer and UndefinedBehaviorSanitizer: any report ends the test.
 SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 asan: rom
-	@$(NEED) $(BUILD_PKGS) $(TEST_PKGS)
+	@$(NEED) $(BUILD_PKGS) $(TERM_PKGS) $(TEST_PKGS)
 	@cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_ROM=$(CURDIR)/$(BUILD)/tolvane.gba \
 	  -DTOLVANE_WEB=$(CURDIR)/$(WEB) -DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_C_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" >/dev/null
 	@cmake --build $(ASAN) -j $(JOBS)
@@ -72,7 +72,7 @@ browser:
 # The terminal player has a build tree of its own, without the tests. ARGS=... on the command
 # line goes to the player, split into words by the shell but not otherwise expanded.
 play:
-	@$(NEED) $(BUILD_PKGS)
+	@$(NEED) $(BUILD_PKGS) $(TERM_PKGS)
 	@cmake -S . -B $(PLAY) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_TESTS=OFF -DTOLVANE_TOOLS=OFF >/dev/null
 	@cmake --build $(PLAY) -j $(JOBS) --target tolvane-play
 	@set -f; exec $(PLAY)/host/tolvane-play $(if $(filter command line,$(origin ARGS)),$$ARGS)

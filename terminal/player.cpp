@@ -213,7 +213,7 @@ int main(int argc, char **argv) {
         fprintf(stderr, "%s: TERM is not set\n(the player needs a terminal with cursor addressing, named in TERM)\n", PROGRAM);
         return 2;
     }
-    if (strcmp(termName, "dumb") == 0 || term::cursorAddressing(termName) == term::CursorAddressing::NO) {
+    if (strcmp(termName, "dumb") == 0 || terminfo::cursorAddressing(termName) == terminfo::CursorAddressing::NO) {
         fprintf(stderr,
                 "%s: this terminal (TERM=%s) has no cursor addressing\n"
                 "(the player draws the game by moving the cursor: run it in a terminal that can)\n",
