@@ -23,6 +23,8 @@
 namespace {
 
 const char PROGRAM[] = "tolvane-play";
+// The rest of an escape sequence follows at once; a lone Esc, or a sequence cut short, does not.
+constexpr int PAUSE_MILLISECONDS = 50;
 
 struct Quit {};
 
@@ -125,14 +127,13 @@ private:
     void waitForKeys() {
         bool visible = display_.draw(boardScreen(), term::takeRedraw());
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {term::wakeFd(), POLLIN, 0}};
-        // The rest of an escape sequence follows at once; a lone Esc does not.
-        int ready = poll(fds, 2, decoder_.escapeWaiting() ? 100 : -1);
+        int ready = poll(fds, 2, decoder_.waiting() ? PAUSE_MILLISECONDS : -1);
         if (ready < 0) {
             if (errno == EINTR) return;
             throw std::runtime_error(std::string("waiting for keys: ") + strerror(errno));
         }
         if (ready == 0) {
-            decoder_.escapeTimedOut();
+            decoder_.timeOut();
             return;
         }
         if (fds[0].revents == 0) return;
