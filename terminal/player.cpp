@@ -144,7 +144,10 @@ private:
             throw std::runtime_error(std::string("reading keys: ") + strerror(errno));
         }
         if (got == 0) throw Quit{};  // the terminal has gone
-        for (const term::KeyEvent &event : decoder_.feed(bytes, got)) {
+        const std::vector<term::KeyEvent> events = decoder_.feed(bytes, got);
+        const term::KeyDecoder::Replies replies = decoder_.takeReplies();
+        term::replied(replies.keyboardFlags, replies.deviceAttributes);
+        for (const term::KeyEvent &event : events) {
             if (event.kind == controls::QUIT) throw Quit{};
             if (event.kind == controls::SUSPEND) term::suspend();
             if (event.kind == controls::BUTTONS && visible) queue_.push_back(event.buttons);  // no playing blind

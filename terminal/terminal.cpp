@@ -19,6 +19,13 @@ namespace {
 
 const char ENTER[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
 const char LEAVE[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// The progressive keyboard protocol: the query for its flags, sent with a request for the primary
+// device attributes, which every terminal answers (after the flags, where it knows the protocol);
+// and its reports of presses, repeats and releases of all keys (flags 1, 2 and 8), pushed on the
+// alternate screen and popped before leaving it.
+const char QUERY[] = "\x1b[?u\x1b[c";
+const char KEY_EVENTS_ON[] = "\x1b[>11u";
+const char KEY_EVENTS_OFF[] = "\x1b[<u";
 // Every signal whose default action ends the process, besides the real-time ones.
 const int FATAL_SIGNALS[] = {
     SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,
@@ -34,6 +41,8 @@ const int FATAL_SIGNALS[] = {
 termios saved, playing;
 volatile sig_atomic_t held = 0;     // between start() and restore()
 volatile sig_atomic_t applied = 0;  // the terminal is in the player's mode (not while stopped)
+volatile sig_atomic_t keyEvents = 0;  // the terminal reports key events while the player holds it
+volatile sig_atomic_t answers = 0;    // the terminal has answered a device attributes request
 volatile sig_atomic_t redraw = 0;
 int wakePipe[2] = {-1, -1};
 int savedStderr = -1;
@@ -51,17 +60,24 @@ void writeFd(int fd, const char *text, size_t count) {
     }
 }
 
+template <size_t N>
+void writeSequence(const char (&text)[N]) {
+    writeFd(STDOUT_FILENO, text, N - 1);
+}
+
 // These and everything they call are async-signal-safe: they also run in signal handlers.
 bool applyModes() {
     applied = 1;
     if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &playing) != 0) return false;
-    writeFd(STDOUT_FILENO, ENTER, sizeof ENTER - 1);
+    writeSequence(ENTER);
+    if (keyEvents) writeSequence(KEY_EVENTS_ON);
     return true;
 }
 
 void leaveModes() {
     if (!applied) return;
-    writeFd(STDOUT_FILENO, LEAVE, sizeof LEAVE - 1);
+    if (keyEvents) writeSequence(KEY_EVENTS_OFF);
+    writeSequence(LEAVE);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
     applied = 0;
 }
@@ -182,6 +198,20 @@ void start() {
         errno = err;
         throw failure("cannot set the terminal to raw input");
     }
+    writeSequence(QUERY);
+}
+
+void replied(bool keyboardFlags, bool deviceAttributes) {
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    // The flags come before the device attributes, from a terminal that knows the protocol.
+    if (keyboardFlags && !answers && !keyEvents) {
+        keyEvents = 1;
+        if (applied) writeSequence(KEY_EVENTS_ON);
+    }
+    if (deviceAttributes) answers = 1;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void restore() {
