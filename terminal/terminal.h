@@ -17,7 +17,8 @@ void start();
 // keyboard protocol, it reports presses, repeats and releases of every key from then on, whenever
 // the player holds it.
 void replied(bool keyboardFlags, bool deviceAttributes);
-// Puts the terminal back as start() found it; safe to call again and from a signal handler.
+// Puts the terminal back as start() found it, on the way out: every signal stays blocked until
+// the process ends. Safe to call again and from a signal handler.
 void restore();
 // Stops the player's process group as Ctrl-Z would with the terminal restored, and takes the
 // terminal back when continued.

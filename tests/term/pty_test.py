@@ -1,7 +1,7 @@
 """The terminal player on a pseudo-terminal whose other side is this test, in the terminal's place:
 it reads what the player draws, answers the player's queries as a terminal that knows the
-progressive keyboard protocol would (or as one that does not), types keys and pauses. A small
-job-control shell of its own starts the player, as a user's shell would.
+progressive keyboard protocol would (or as one that does not), types keys, pauses and pastes. A
+small job-control shell of its own starts the player, as a user's shell would.
 
 usage: pty_test.py PLAYER [unittest arguments]"""
 
@@ -133,7 +133,7 @@ class Player:
         os.set_blocking(self.master, False)
         self.screen = Screen()
         self.typing = b""
-        self.pid = self.status = None
+        self.pid = self.status = self.writer = None
         self.stopped = self.closed = False
         reports, self.reports_in = os.pipe()
         commands, self.commands_out = os.pipe()
@@ -192,6 +192,9 @@ class Player:
             except OSError:
                 pass
         os.waitpid(self.shell, 0)
+        if self.writer is not None:
+            os.kill(self.writer, signal.SIGKILL)  # blocked for good once nobody reads the terminal
+            os.waitpid(self.writer, 0)
         for fd in (self.master, self.slave, self.reports, self.commands_out):
             os.close(fd)
 
@@ -244,6 +247,18 @@ class Player:
             elif entry == "keyboard query" and self.knows_protocol:
                 self.type(KEYBOARD_FLAGS)
             self.answered += 1
+
+    def paste(self, data):
+        """Writes data from a process of its own that the terminal wakes as soon as there is room."""
+        writer = os.fork()
+        if writer == 0:
+            try:
+                os.set_blocking(self.master, True)  # the test reads only what select has found
+                for at in range(0, len(data), 65536):
+                    os.write(self.master, data[at:at + 65536])
+            finally:
+                os._exit(0)
+        self.writer = writer
 
     def expect_rows(self, **rows):
         """Waits until each row_N=TEXT holds."""
@@ -332,15 +347,16 @@ class KeyboardProtocol(TerminalTest):
         player.expect_rows(row_5="Amos", row_15="Guess count:2")
         player.type(Q)
         player.expect_exit(0)
-        # Off before the alternate screen is left.
-        on, off = ["alternate screen on", "key reports on"], ["key reports off", "alternate screen off"]
+        # Off before the alternate screen is left; then a request whose answer shows that the
+        # terminal has read all that.
+        on, off = ["alternate screen on", "key reports on"], ["key reports off", "alternate screen off", "attributes query"]
         self.assertEqual(player.screen.log[3:], on[1:] + off + on + off)
 
     def test_signal(self):
         player = self.start_with_key_reports()
         os.kill(player.pid, signal.SIGTERM)
         player.expect_exit(-signal.SIGTERM)
-        self.assertEqual(player.screen.log[-2:], ["key reports off", "alternate screen off"])
+        self.assertEqual(player.screen.log[-3:], ["key reports off", "alternate screen off", "attributes query"])
 
     def test_terminal_without_the_protocol(self):
         player = self.start()
@@ -364,6 +380,19 @@ class Pauses(TerminalTest):
         player.pause_after(b"\x1b]0;")
         player.type(b"q")
         player.expect_exit(0)
+
+
+class Paste(TerminalTest):
+    def test_quit_early_in_a_pasted_megabyte(self):
+        line = b"In the beginning God created the heaven and the earth.\n"
+        block = line + b"\x1c" + line + b"\x03"
+        paste = b"q" + block * (2**20 // len(block))
+        for run in range(20):
+            with self.subTest(run=run):
+                player = self.start()
+                player.paste(paste)
+                player.expect_exit(0)
+                player.close()
 
 
 if __name__ == "__main__":
