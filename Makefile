@@ -13,7 +13,7 @@ MAKEFLAGS += --no-print-directory
 
 include scripts/packages.mk
 
-.PHONY: all rom asan test play emulate bench screenshots host web serve browser clean
+.PHONY: all rom asan test play install uninstall emulate bench screenshots host web serve browser clean
 
 all: rom host
 
@@ -71,11 +71,28 @@ browser:
 
 # The terminal player has a build tree of its own, without the tests. ARGS=... on the command
 # line goes to the player, split into words by the shell but not otherwise expanded.
+PLAY_TREE = cmake -S . -B $(PLAY) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_TESTS=OFF -DTOLVANE_TOOLS=OFF >/dev/null
 play:
 	@$(NEED) $(BUILD_PKGS) $(TERM_PKGS)
-	@cmake -S . -B $(PLAY) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_TESTS=OFF -DTOLVANE_TOOLS=OFF >/dev/null
+	@$(PLAY_TREE)
 	@cmake --build $(PLAY) -j $(JOBS) --target tolvane-play
 	@set -f; exec $(PLAY)/host/tolvane-play $(if $(filter command line,$(origin ARGS)),$$ARGS)
+
+# The player and its manual page, for good: under PREFIX, with DESTDIR before it for a staging
+# folder. The installed player needs nothing from the checkout.
+PREFIX ?= /usr/local
+GAMES_DIR = $(DESTDIR)$(PREFIX)/games
+MAN6_DIR = $(DESTDIR)$(PREFIX)/share/man/man6
+install:
+	@$(NEED) $(BUILD_PKGS) $(TERM_PKGS)
+	@$(PLAY_TREE)
+	@cmake --build $(PLAY) -j $(JOBS)
+	install -d "$(GAMES_DIR)" "$(MAN6_DIR)"
+	install -m 755 $(PLAY)/host/tolvane-play "$(GAMES_DIR)/tolvane-play"
+	install -m 644 $(PLAY)/host/tolvane-play.6 "$(MAN6_DIR)/tolvane-play.6"
+
+uninstall:
+	rm -f "$(GAMES_DIR)/tolvane-play" "$(MAN6_DIR)/tolvane-play.6"
 
 # Opens the image in an installed mGBA front end when there is a display to show it on.
 emulate: rom

@@ -315,6 +315,15 @@ cli)
     [ -s "$work/help-controls" ] || fail "--help lists no controls: $(cat "$work/out")"
     diff "$work/readme-controls" "$work/help-controls" >"$work/diff" ||
         fail "the README's controls table (<) differs from --help (>): $(cat "$work/diff")"
+    # The version: the checkout's, or the build's date where the source is no git checkout.
+    source=$(cd "$(dirname "$readme")" && pwd -P)
+    version=$("$player" --version) || fail "--version failed"
+    if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" = "$source" ]; then
+        want="tolvane-play $(git -C "$source" describe --tags --always)"
+        case $version in "$want" | "$want"-*) ;; *) fail "--version printed \"$version\", wanted \"$want\"" ;; esac
+    else
+        case $version in "tolvane-play "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]) ;; *) fail "--version printed \"$version\"" ;; esac
+    fi
     ;;
 *)
     echo "unknown case $case_name"
