@@ -18,16 +18,21 @@ include scripts/packages.mk
 all: rom host
 
 # LOGO=FILE on the command line puts the logo in the image, and later builds keep it until LOGO
-# is given again (LOGO= removes it). The shell reads the path from the environment, so that any
-# name works; it is made absolute for CMake.
+# is given again (LOGO= removes it). The path is taken as typed: make expands it nowhere (nor
+# hands it to the build's own makes) and gives it to the shell through the environment, which
+# makes it absolute and passes it to CMake in octal, so that every character of it survives.
+unexport LOGO
+MAKEOVERRIDES :=
 ifeq ($(origin LOGO),command line)
-LOGO_OPTION = case "$$LOGO" in (''|/*) logo=$$LOGO ;; (*) logo=$$(pwd)/$$LOGO ;; esac; set -- "-DTOLVANE_LOGO=$$logo";
+rom: export TOLVANE_LOGO_PATH := $(value LOGO)
+LOGO_OPTION = logo=$$TOLVANE_LOGO_PATH; case $$logo in (''|/*) ;; (*) logo=$$(pwd)/$$logo ;; esac; \
+  [ -z "$$logo" ] || logo=octal:$$(printf '%s' "$$logo" | od -An -v -to1 | tr -d ' \n'); set -- "-DTOLVANE_LOGO=$$logo";
 endif
 
 rom:
 	@$(NEED) $(BUILD_PKGS) $(ROM_PKGS)
 	@$(LOGO_OPTION) cmake -S . -B $(GBA) -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_TOOLCHAIN_FILE=cmake/arm-none-eabi.cmake \
-	  -DTOLVANE_OUT=$(abspath $(BUILD)) "$$@" >/dev/null
+	  -DTOLVANE_OUT="$(abspath $(BUILD))" "$$@" >/dev/null
 	@cmake --build $(GBA) -j $(JOBS)
 
 host:
