@@ -315,12 +315,15 @@ cli)
     [ -s "$work/help-controls" ] || fail "--help lists no controls: $(cat "$work/out")"
     diff "$work/readme-controls" "$work/help-controls" >"$work/diff" ||
         fail "the README's controls table (<) differs from --help (>): $(cat "$work/diff")"
-    # The version: the checkout's, or the build's date where the source is no git checkout.
+    # The version: git describe of the commit built (HEAD or one before it, if nothing was built
+    # since), or the build's date where the source is no git checkout.
     source=$(cd "$(dirname "$readme")" && pwd -P)
     version=$("$player" --version) || fail "--version failed"
     if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" = "$source" ]; then
-        want="tolvane-play $(git -C "$source" describe --tags --always)"
-        case $version in "$want" | "$want"-*) ;; *) fail "--version printed \"$version\", wanted \"$want\"" ;; esac
+        described=${version#tolvane-play } described=${described%-dirty}
+        case $described in *-g[0-9a-f]*) described=${described##*-g} ;; esac
+        git -C "$source" merge-base --is-ancestor "$described" HEAD 2>/dev/null ||
+            fail "--version printed \"$version\", which names no commit of HEAD's"
     else
         case $version in "tolvane-play "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]) ;; *) fail "--version printed \"$version\"" ;; esac
     fi
