@@ -14,15 +14,20 @@ MAKEFLAGS += --no-print-directory
 
 include scripts/packages.mk
 
-.PHONY: all rom asan test play emulate bench screenshots host web serve browser clean
+.PHONY: all rom asan test play install uninstall emulate bench screenshots host web serve browser clean
 
 all: rom host
 
 # LOGO=FILE on the command line puts the logo in the image, and later builds keep it until LOGO
-# is given again (LOGO= removes it). The shell reads the path from the environment, so that any
-# name works; it is made absolute for CMake.
+# is given again (LOGO= removes it). The path is taken as typed: make expands it nowhere (nor
+# hands it to the build's own makes) and gives it to the shell through the environment, which
+# makes it absolute and passes it to CMake in octal, so that every character of it survives.
+unexport LOGO
+MAKEOVERRIDES :=
 ifeq ($(origin LOGO),command line)
-LOGO_OPTION = case "$$LOGO" in (''|/*) logo=$$LOGO ;; (*) logo=$$(pwd)/$$LOGO ;; esac; set -- "-DTOLVANE_LOGO=$$logo";
+rom: export TOLVANE_LOGO_PATH := $(value LOGO)
+LOGO_OPTION = logo=$$TOLVANE_LOGO_PATH; case $$logo in (''|/*) ;; (*) logo=$$(pwd)/$$logo ;; esac; \
+  [ -z "$$logo" ] || logo=octal:$$(printf '%s' "$$logo" | od -An -v -to1 | tr -d ' \n'); set -- "-DTOLVANE_LOGO=$$logo";
 endif
 
 rom:
@@ -31,13 +36,13 @@ rom:
 	@cmake --build --preset gba -j $(JOBS)
 
 host:
-	@$(NEED) $(BUILD_PKGS) $(TEST_PKGS)
+	@$(NEED) $(BUILD_PKGS) $(TERM_PKGS) $(TEST_PKGS)
 	@cmake --preset host >/dev/null
 	@cmake --build --preset host -j $(JOBS)
 
 # The PC tree again with AddressSanitizer and UndefinedBehaviorSanitizer: any report ends the test.
 asan: rom
-	@$(NEED) $(BUILD_PKGS) $(TEST_PKGS)
+	@$(NEED) $(BUILD_PKGS) $(TERM_PKGS) $(TEST_PKGS)
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 
@@ -68,10 +73,26 @@ browser:
 # The terminal player has a build tree of its own, without the tests. ARGS=... on the command
 # line goes to the player, split into words by the shell but not otherwise expanded.
 play:
-	@$(NEED) $(BUILD_PKGS)
+	@$(NEED) $(BUILD_PKGS) $(TERM_PKGS)
 	@cmake --preset play >/dev/null
 	@cmake --build --preset play -j $(JOBS)
 	@set -f; exec "$(PLAY)/host/tolvane-play" $(if $(filter command line,$(origin ARGS)),$$ARGS)
+
+# The player and its manual page, for good: under PREFIX, with DESTDIR before it for a staging
+# folder. The installed player needs nothing from the checkout.
+PREFIX ?= /usr/local
+GAMES_DIR = $(DESTDIR)$(PREFIX)/games
+MAN6_DIR = $(DESTDIR)$(PREFIX)/share/man/man6
+install:
+	@$(NEED) $(BUILD_PKGS) $(TERM_PKGS)
+	@cmake --preset play >/dev/null
+	@cmake --build "$(PLAY)" -j $(JOBS)
+	install -d "$(GAMES_DIR)" "$(MAN6_DIR)"
+	install -m 755 "$(PLAY)/host/tolvane-play" "$(GAMES_DIR)/tolvane-play"
+	install -m 644 "$(PLAY)/host/tolvane-play.6" "$(MAN6_DIR)/tolvane-play.6"
+
+uninstall:
+	rm -f "$(GAMES_DIR)/tolvane-play" "$(MAN6_DIR)/tolvane-play.6"
 
 # Opens the image in an installed mGBA front end when there is a display to show it on.
 emulate: rom

@@ -3,6 +3,8 @@
 # says whether the image carries one.
 # usage: mkimage.sh OBJCOPY ELF IMAGE [LOGO]
 #   LOGO holds the 156 logo bytes, or is a cartridge image (160 bytes or more) to take them from.
+#   make rom hands it over as octal:DDD..., each byte of the path as three octal digits, which
+#   every character survives on its way through CMake and the build's makefiles.
 # On any error no image is left behind.
 set -u
 objcopy=$1 elf=$2 image=$3 logo=${4:-}
@@ -18,6 +20,17 @@ fail_logo() {
     fail "$*
 (make rom LOGO=FILE keeps that logo for every later build; make rom LOGO= builds without one)"
 }
+
+case $logo in
+octal:*)
+    codes=${logo#octal:}
+    case $codes in *[!0-7]*) fail "the logo's path is not in octal: $codes" ;; esac
+    [ $((${#codes} % 3)) -eq 0 ] || fail "the logo's path is not in octal: $codes"
+    # The x keeps newlines at the path's end from the command substitution.
+    logo=$(printf "$(printf '%s' "$codes" | sed 's/.../\\&/g')x")
+    logo=${logo%x}
+    ;;
+esac
 
 rm -f -- "$tmp"
 if [ -n "$logo" ]; then

@@ -3,12 +3,14 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <exception>
@@ -19,6 +21,16 @@ namespace {
 
 const char ENTER[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
 const char LEAVE[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// The progressive keyboard protocol: the query for its flags, sent with a request for the primary
+// device attributes, which every terminal answers (after the flags, where it knows the protocol);
+// and its reports of presses, repeats and releases of all keys (flags 1, 2 and 8), pushed on the
+// alternate screen and popped before leaving it.
+const char QUERY[] = "\x1b[?u\x1b[c";
+const char KEY_EVENTS_ON[] = "\x1b[>11u";
+const char KEY_EVENTS_OFF[] = "\x1b[<u";
+const char ATTRIBUTES[] = "\x1b[c";
+// How long the way out waits for the terminal's answer to a device attributes request.
+constexpr long REPLY_MILLISECONDS = 3000;
 // Every signal whose default action ends the process, besides the real-time ones.
 const int FATAL_SIGNALS[] = {
     SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,
@@ -34,6 +46,9 @@ const int FATAL_SIGNALS[] = {
 termios saved, playing;
 volatile sig_atomic_t held = 0;     // between start() and restore()
 volatile sig_atomic_t applied = 0;  // the terminal is in the player's mode (not while stopped)
+volatile sig_atomic_t keyEvents = 0;  // the terminal reports key events while the player holds it
+volatile sig_atomic_t answers = 0;    // the terminal has answered a device attributes request
+timespec queried;                     // when start() asked
 volatile sig_atomic_t redraw = 0;
 int wakePipe[2] = {-1, -1};
 int savedStderr = -1;
@@ -51,18 +66,72 @@ void writeFd(int fd, const char *text, size_t count) {
     }
 }
 
+template <size_t N>
+void writeSequence(const char (&text)[N]) {
+    writeFd(STDOUT_FILENO, text, N - 1);
+}
+
 // These and everything they call are async-signal-safe: they also run in signal handlers.
+long millisecondsSince(const timespec &then) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - then.tv_sec) * 1000 + (now.tv_nsec - then.tv_nsec) / 1000000;
+}
+
+// Reads and drops input until `count` device attributes replies (Esc [ ? ... c) have come, for
+// at most `milliseconds`.
+void awaitAttributes(int count, long milliseconds) {
+    timespec from;
+    clock_gettime(CLOCK_MONOTONIC, &from);
+    int matched = 0;  // of Esc [ ?, then the digits and semicolons
+    for (long left = milliseconds; left > 0 && count > 0; left = milliseconds - millisecondsSince(from)) {
+        pollfd fd = {STDIN_FILENO, POLLIN, 0};
+        int ready = poll(&fd, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return;
+        unsigned char bytes[4096];
+        ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) return;  // the terminal has gone
+        for (ssize_t i = 0; i < got && count > 0; i++) {
+            const unsigned char c = bytes[i];
+            if (c == 0x1B) {
+                matched = 1;
+            } else if (matched == 1 || matched == 2) {
+                matched = c == "[?"[matched - 1] ? matched + 1 : 0;
+            } else if (matched == 3) {
+                if (c == 'c') count--;
+                if (!((c >= '0' && c <= '9') || c == ';')) matched = 0;
+            }
+        }
+    }
+}
+
 bool applyModes() {
     applied = 1;
     if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &playing) != 0) return false;
-    writeFd(STDOUT_FILENO, ENTER, sizeof ENTER - 1);
+    writeSequence(ENTER);
+    if (keyEvents) writeSequence(KEY_EVENTS_ON);
     return true;
 }
 
+// The terminal's own sequences are written in full and read by the terminal, the keys still on
+// their way are dropped, and only then are its modes put back.
 void leaveModes() {
     if (!applied) return;
-    writeFd(STDOUT_FILENO, LEAVE, sizeof LEAVE - 1);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (keyEvents) writeSequence(KEY_EVENTS_OFF);
+    writeSequence(LEAVE);
+    tcdrain(STDOUT_FILENO);
+    // A pseudo-terminal has "sent" what its reader is yet to read, and an interrupt key read once
+    // the modes are back would discard it: the answer to a request written after it shows that it
+    // has been read. Soon after start() the answer to its request may still be on its way.
+    const long sinceQuery = millisecondsSince(queried);
+    if (answers || sinceQuery < REPLY_MILLISECONDS) {
+        writeSequence(ATTRIBUTES);
+        awaitAttributes(answers ? 1 : 2, answers ? REPLY_MILLISECONDS : REPLY_MILLISECONDS - sinceQuery);
+    }
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     applied = 0;
 }
 
@@ -84,10 +153,12 @@ void wake() {
     }  // the pipe is full: a wake-up is already waiting
 }
 
-void install(int sig, void (*handler)(int), int flags) {
+// With blockAll, no other signal's handler runs while this one does.
+void install(int sig, void (*handler)(int), int flags, bool blockAll = false) {
     struct sigaction action = {};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
+    if (blockAll) sigfillset(&action.sa_mask);
+    else sigemptyset(&action.sa_mask);
     action.sa_flags = flags;
     sigaction(sig, &action, nullptr);
 }
@@ -163,9 +234,9 @@ void start() {
     // A signal ignored by whoever started the player stays ignored.
     if (!ignored(SIGTSTP)) install(SIGTSTP, onStop, SA_RESTART);
     for (int sig : FATAL_SIGNALS)
-        if (!ignored(sig)) install(sig, onFatal, 0);
+        if (!ignored(sig)) install(sig, onFatal, 0, true);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
-        if (!ignored(sig)) install(sig, onFatal, 0);
+        if (!ignored(sig)) install(sig, onFatal, 0, true);
     std::set_terminate(onTerminate);
     atexit(restore);
 
@@ -182,16 +253,31 @@ void start() {
         errno = err;
         throw failure("cannot set the terminal to raw input");
     }
+    clock_gettime(CLOCK_MONOTONIC, &queried);
+    writeSequence(QUERY);
 }
 
-void restore() {
+void replied(bool keyboardFlags, bool deviceAttributes) {
     sigset_t all, before;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &before);
+    // The flags come before the device attributes, from a terminal that knows the protocol.
+    if (keyboardFlags && !answers && !keyEvents) {
+        keyEvents = 1;
+        if (applied) writeSequence(KEY_EVENTS_ON);
+    }
+    if (deviceAttributes) answers = 1;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+void restore() {
+    sigset_t all;
+    sigfillset(&all);
+    // Blocked for good: the process is on its way out, and no signal may cut that short.
+    sigprocmask(SIG_BLOCK, &all, nullptr);
     held = 0;
     leaveModes();
     replayStderr();
-    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void suspend() {

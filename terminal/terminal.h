@@ -1,6 +1,6 @@
-// The player's hold on its terminal: raw keys, alternate screen, hidden cursor; letting go of it
-// while stopped (Ctrl-Z) and putting everything back on every way out (return, exit, any signal
-// that ends the process, uncaught exception).
+// The player's hold on its terminal: raw keys, alternate screen, hidden cursor, key reports;
+// letting go of it while stopped (Ctrl-Z) and putting everything back on every way out (return,
+// exit, any signal that ends the process, uncaught exception).
 #pragma once
 #include <string>
 
@@ -13,7 +13,12 @@ struct Size {
 // Takes over the terminal on standard input and output; throws std::runtime_error on failure.
 // While it is held, standard error is kept aside (when it is the terminal) and shown after restore().
 void start();
-// Puts the terminal back as start() found it; safe to call again and from a signal handler.
+// What the terminal has answered to the queries start() sent. Where it knows the progressive
+// keyboard protocol, it reports presses, repeats and releases of every key from then on, whenever
+// the player holds it.
+void replied(bool keyboardFlags, bool deviceAttributes);
+// Puts the terminal back as start() found it, on the way out: every signal stays blocked until
+// the process ends. Safe to call again and from a signal handler.
 void restore();
 // Stops the player's process group as Ctrl-Z would with the terminal restored, and takes the
 // terminal back when continued.

@@ -1,12 +1,11 @@
-// What a terminal's compiled terminfo entry says about cursor addressing.
+// What the terminfo database says about a terminal's cursor addressing.
 #pragma once
 
-namespace term {
+// Not in term::, whose name the terminfo library's header takes for a type.
+namespace terminfo {
 
 enum class CursorAddressing { YES, NO, NO_ENTRY };
 
-// Looks `name` up where the terminfo library would: $TERMINFO, ~/.terminfo, $TERMINFO_DIRS
-// and the system's directories.
 CursorAddressing cursorAddressing(const char *name);
 
-}  // namespace term
+}  // namespace terminfo

@@ -15,29 +15,43 @@ struct KeyEvent {
     bool operator==(const KeyEvent &o) const { return kind == o.kind && buttons == o.buttons; }
 };
 
-// Keys are plain bytes and the arrows' escape sequences. Every other escape sequence, control
-// string and mouse report is consumed whole, of any length and however the reads split it.
+// Keys are plain bytes, the arrows' escape sequences and the keys of the progressive keyboard
+// protocol (only presses: its repeats and releases are ignored). Every other escape sequence,
+// control string and mouse report is consumed whole, however the reads split it, up to a bound:
+// no input leaves the decoder deaf for more than STRING_LIMIT bytes, or after a pause.
 class KeyDecoder {
 public:
+    // A control string is dropped once it has this many bytes, and what follows it is keys again.
+    static constexpr int STRING_LIMIT = 256;
+
+    // What the terminal has said about itself.
+    struct Replies {
+        bool keyboardFlags = false;     // the progressive keyboard protocol's flags: it knows the protocol
+        bool deviceAttributes = false;  // its primary device attributes
+    };
+
     std::vector<KeyEvent> feed(const char *bytes, std::size_t count);
-    // True while the last byte was an Esc that nothing has followed yet.
-    bool escapeWaiting() const { return state_ == ESCAPE && !escapeAlone_; }
-    // Nothing followed the Esc at once, so it was a key of its own: a byte that does not
-    // start a sequence is then a key again, not Alt with it.
-    void escapeTimedOut() { escapeAlone_ = state_ == ESCAPE; }
+    // True while the bytes so far begin a sequence (or are a lone Esc).
+    bool waiting() const { return state_ != GROUND; }
+    // No byte has come for a while: a lone Esc was the Esc key, and a sequence begun is dropped.
+    void timeOut() { state_ = GROUND; }
+    // The replies read since the last call.
+    Replies takeReplies();
 
 private:
     enum State { GROUND, ESCAPE, ESCAPE_INTERMEDIATE, CSI, CSI_LINUX, SS3, MOUSE, STRING, STRING_ESCAPE };
+    // Longer parameters belong to no key and no reply the player asks for.
+    static constexpr int PARAMETERS = 32;
 
     void step(unsigned char c, std::vector<KeyEvent> &events);
     void ground(unsigned char c, std::vector<KeyEvent> &events);
     void startEscape(unsigned char c, std::vector<KeyEvent> &events);
+    void finish(unsigned char final, std::vector<KeyEvent> &events);
 
     State state_ = GROUND;
-    bool escapeAlone_ = false;
-    bool firstByte_ = false;  // nothing yet after Esc [
-    bool arrowForm_ = false;  // parameters so far are digits and ';' only
-    int mouseLeft_ = 0;
+    int length_ = 0;  // bytes of the sequence or string so far
+    char parameters_[PARAMETERS] = {};
+    Replies replies_;
 };
 
 }  // namespace term

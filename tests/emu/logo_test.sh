@@ -2,8 +2,9 @@
 # The logo in the cartridge image.
 #   logo_test.sh image MKIMAGE OBJCOPY ELF: the image builder on its own: where the bytes land,
 #     what it takes them from, and what each bad logo is told; a bad one leaves no image behind.
-#   logo_test.sh make SOURCE_DIR: make rom LOGO=... in a scratch copy of the tree: the logo stays
-#     for later plain builds until LOGO= removes it, with paths that hold spaces.
+#   logo_test.sh make SOURCE_DIR: make rom LOGO=... in a scratch copy of the tree, whose path has a
+#     space: the logo stays for later plain builds until LOGO= removes it, and a path is taken as
+#     it is, spaces, $, $(...) and newlines all.
 set -u
 mode=$1
 shift
@@ -87,16 +88,22 @@ EOF
 make)
     source_dir=$1
     # Under the test's own directory, so that the scratch build stays in the build tree.
-    dir=$(mktemp -d "$PWD/logo-scratch.XXXXXX")
+    dir=$(mktemp -d "$PWD/logo scratch.XXXXXX")
     trap 'rm -rf "$dir"' EXIT
     mkdir "$dir/tree" "$dir/logo dir"
     tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - . | tar -C "$dir/tree" -xf - ||
         { echo "could not copy $source_dir" >&2; exit 1; }
     head -c 156 /dev/urandom >"$dir/logo dir/my logo.bin"
     head -c 1024 /dev/urandom >"$dir/logo dir/cart image.gba"
+    # A name that make and a shell would expand, with a newline in it.
+    nl='
+'
+    dollar="$dir/logo dir/a\$b \$(touch made)\$(shell touch made)\$\$;\"'\\x$nl.bin"
+    head -c 156 /dev/urandom >"$dollar"
     image="$dir/tree/build/tolvane.gba"
     logo=$(bytes_of "$dir/logo dir/my logo.bin" 0)
     cart=$(bytes_of "$dir/logo dir/cart image.gba" 4)
+    literal=$(bytes_of "$dollar" 0)
 
     # Each step: the make command line (from the scratch tree), the logo area it must leave, and
     # what make rom must say about it.
@@ -116,8 +123,20 @@ make)
     step "a relative path to a cartridge image" "$cart" "carries the logo, from the cartridge image" \
         rom "LOGO=../logo dir/cart image.gba"
     step "a plain build after it" "$cart" "carries the logo" rom
+    step "a path with \$, \$(...), quotes and a newline" "$literal" "carries the logo, from the logo file" \
+        rom "LOGO=$dollar"
+    step "a plain build after it" "$literal" "carries the logo" rom
+    for made in "$dir/tree/made" "$dir/logo dir/made"; do
+        [ ! -e "$made" ] || fail "a command in the logo's path ran"
+    done
     step "LOGO= with no value" "$zero_area" "carries no logo" rom LOGO=
     step "a plain build after it" "$zero_area" "carries no logo" rom
+    if (cd "$dir/tree" && make rom "LOGO=../logo dir/a \$(touch made).bin") >"$dir/out" 2>&1; then
+        fail "make rom took a path that is not there"
+    fi
+    grep -qF "logo file not found: $dir/tree/../logo dir/a \$(touch made).bin" "$dir/out" ||
+        fail "make rom LOGO=MISSING: $(tail -5 "$dir/out")"
+    [ ! -e "$image" ] || fail "make rom LOGO=MISSING left an image behind"
     if (cd "$dir/tree" && make rom "LOGO=$dir/logo dir") >"$dir/out" 2>&1; then
         fail "make rom took a directory as the logo"
     fi

@@ -233,21 +233,16 @@ suspend)
     expect_restored 0
     ;;
 stray)
-    # Mouse reports, replies and long sequences, some of them split across reads, whose bytes
-    # would be keys (x checks, z hints, q quits, Backspace opens the menu): none may act.
+    # Mouse reports, replies, long sequences and key reports that were not asked for, each sent
+    # whole, whose bytes would be keys (x checks, z hints, q quits, Backspace opens the menu): none
+    # may act. (The decoder's own tests split them at every byte.)
     start 80 30
     to_main_screen
     send_bytes '\033[M xq'
-    send_bytes '\033[M'
-    sleep 0.2
-    send_bytes ' zq'
     send_bytes '\033[<0;120;113M\033[32;120;113M\033[M\177xq'
-    send_bytes '\033[1;2;3;4;5;6;7;8;9;10;11;12;13'
-    sleep 0.2
-    send_bytes 'x'
-    send_bytes '\033]11;rgb:'
-    sleep 0.2
-    send_bytes 'zaxs/qqqq/zzzz\033\\\033P1$r0;1x\033\\'
+    send_bytes '\033[1;2;3;4;5;6;7;8;9;10;11;12;13x'
+    send_bytes '\033]11;rgb:zaxs/qqqq/zzzz\033\\\033P1$r0;1x\033\\'
+    send_bytes '\033[120;1:2u\033[120;1:3u'
     # Then a key, which shows that everything before it was read.
     tm send-keys -t play Up
     main_rows Amos 1
@@ -320,6 +315,18 @@ cli)
     [ -s "$work/help-controls" ] || fail "--help lists no controls: $(cat "$work/out")"
     diff "$work/readme-controls" "$work/help-controls" >"$work/diff" ||
         fail "the README's controls table (<) differs from --help (>): $(cat "$work/diff")"
+    # The version: git describe of the commit built (HEAD or one before it, if nothing was built
+    # since), or the build's date where the source is no git checkout.
+    source=$(cd "$(dirname "$readme")" && pwd -P)
+    version=$("$player" --version) || fail "--version failed"
+    if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" = "$source" ]; then
+        described=${version#tolvane-play } described=${described%-dirty}
+        case $described in *-g[0-9a-f]*) described=${described##*-g} ;; esac
+        git -C "$source" merge-base --is-ancestor "$described" HEAD 2>/dev/null ||
+            fail "--version printed \"$version\", which names no commit of HEAD's"
+    else
+        case $version in "tolvane-play "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]) ;; *) fail "--version printed \"$version\"" ;; esac
+    fi
     ;;
 *)
     echo "unknown case $case_name"

@@ -1,0 +1,117 @@
+// --help and the manual page from the same tables: the controls, the options, the terminal needed.
+#include "usage.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+
+#include "controls.h"
+#include "frame.h"
+#include "version.h"
+
+namespace usage {
+
+const char PROGRAM[] = "tolvane-play";
+const char VERSION[] = TOLVANE_VERSION;
+
+namespace {
+
+const char SUMMARY[] =
+    "Plays Tolvane, the quiz on the order of the 66 books of the Bible, in this terminal:\n"
+    "the game's own code runs on a simulated Game Boy Advance board.";
+
+struct Item {
+    const char *name, *text;
+};
+
+const Item OPTIONS[] = {
+    {"--help, -h", "shows the controls and what the player needs, and exits"},
+    {"--version", "prints the name and the version, and exits"},
+};
+
+const Item ENVIRONMENT[] = {
+    {"TERM", "The terminal's name. Unset, empty, dumb, or one whose terminfo entry has no cursor addressing: "
+             "the player says so and exits with status 2. A name without an entry here is taken as a terminal "
+             "that can move its cursor."},
+    {"NO_COLOR", "Set and not empty: the screen is drawn without colour."},
+    {"LC_ALL, LC_CTYPE, LANG", "In a UTF-8 locale the frame is drawn with box-drawing characters."},
+};
+
+const Item STATUSES[] = {
+    {"0", "quit with a key, or the terminal has gone"},
+    {"1", "an error, which the player names"},
+    {"2", "an unknown argument, standard input or output not a terminal, or a terminal without cursor addressing"},
+    {"128 + N", "ended by signal N, with the terminal restored first"},
+};
+
+const char HELD[] =
+    "A held key acts once, as on the console, wherever the terminal can tell a held key from one pressed again: "
+    "the player asks the terminal for the progressive keyboard protocol's reports of presses, repeats and releases, "
+    "and plays only the presses. In a terminal without that protocol, the terminal repeats a held key, and each "
+    "repeat is a press of its own.";
+
+// Text for roff: nothing in it may read as a request, an escape or a hyphen to break at.
+std::string roff(const char *text) {
+    std::string out = *text == '.' || *text == '\'' ? "\\&" : "";
+    for (const char *c = text; *c; c++) {
+        if (*c == '\\') out += "\\e";
+        else if (*c == '-') out += "\\-";
+        else out += *c;
+    }
+    return out;
+}
+
+void roffItems(FILE *out, const char *heading, const Item *items, size_t count) {
+    fprintf(out, ".SH %s\n", heading);
+    for (size_t i = 0; i < count; i++) fprintf(out, ".TP\n.B %s\n%s\n", roff(items[i].name).c_str(), roff(items[i].text).c_str());
+}
+
+template <size_t N>
+void roffItems(FILE *out, const char *heading, const Item (&items)[N]) {
+    roffItems(out, heading, items, N);
+}
+
+}  // namespace
+
+void printHelp(FILE *out) {
+    fprintf(out, "Usage: %s [--help | --version]\n\n%s\n\n"
+                 "Controls (the keys for the console's buttons are mGBA's keyboard defaults):\n",
+            PROGRAM, SUMMARY);
+    int buttons = 0, keys = 0;
+    for (const controls::Control &control : controls::TABLE) {
+        buttons = std::max<int>(buttons, strlen(control.buttons));
+        keys = std::max<int>(keys, strlen(control.keys));
+    }
+    for (const controls::Control &control : controls::TABLE) {
+        fprintf(out, "  %-*s  %-*s  %s\n", buttons, control.buttons, keys, control.keys, control.action);
+    }
+    fprintf(out, "\nOptions:\n");
+    for (const Item &option : OPTIONS) fprintf(out, "  %-11s  %s\n", option.name, option.text);
+    fprintf(out, "\nIt needs a terminal of at least %d x %d characters. Set NO_COLOR to draw without colour.\n",
+            term::Display::width(), term::Display::HEIGHT);
+}
+
+void printManual(FILE *out) {
+    fprintf(out, ".TH TOLVANE\\-PLAY 6 \"\" \"Tolvane %s\" \"Games\"\n", roff(VERSION).c_str());
+    fprintf(out, ".SH NAME\n%s \\- the Tolvane quiz on the order of the books of the Bible, in a terminal\n",
+            roff(PROGRAM).c_str());
+    fprintf(out, ".SH SYNOPSIS\n.B %s\n[\\fB\\-\\-help\\fR | \\fB\\-\\-version\\fR]\n", roff(PROGRAM).c_str());
+    fprintf(out, ".SH DESCRIPTION\n%s\n.PP\n", roff(SUMMARY).c_str());
+    fprintf(out, "The screen asks for the book at a position; scroll through the alphabetical list of the 66 "
+                 "names with the direction pad and confirm with A.\n"
+                 "The terminal must be able to move its cursor and be at least %d x %d characters; a smaller one "
+                 "shows how large it must be until it is resized.\n",
+            term::Display::width(), term::Display::HEIGHT);
+    fprintf(out, ".SH CONTROLS\nThe keys for the console's buttons are mGBA's keyboard defaults.\n");
+    for (const controls::Control &control : controls::TABLE) {
+        fprintf(out, ".TP\n.B %s\n%s%s%s\n", roff(control.keys).c_str(), roff(control.buttons).c_str(),
+                *control.buttons ? ": " : "", roff(control.action).c_str());
+    }
+    fprintf(out, ".PP\n%s\n", roff(HELD).c_str());
+    roffItems(out, "OPTIONS", OPTIONS);
+    roffItems(out, "ENVIRONMENT", ENVIRONMENT);
+    roffItems(out, "EXIT STATUS", STATUSES);
+}
+
+}  // namespace usage

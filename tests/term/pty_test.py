@@ -1,0 +1,400 @@
+"""The terminal player on a pseudo-terminal whose other side is this test, in the terminal's place:
+it reads what the player draws, answers the player's queries as a terminal that knows the
+progressive keyboard protocol would (or as one that does not), types keys, pauses and pastes. A
+small job-control shell of its own starts the player, as a user's shell would.
+
+usage: pty_test.py PLAYER [unittest arguments]"""
+
+import fcntl
+import os
+import select
+import signal
+import struct
+import sys
+import termios
+import time
+import unittest
+
+PLAYER = None
+# Generous: the machine is shared; nothing here is a speed check.
+WAIT_SECONDS = float(os.environ.get("WAIT_SECONDS", 60))
+ROWS, COLUMNS = 30, 80
+ENVIRONMENT = {"TERM": "xterm", "LC_ALL": "C", "NO_COLOR": "1"}
+SHELL_IGNORES = (signal.SIGTTOU, signal.SIGTTIN, signal.SIGTSTP, signal.SIGINT, signal.SIGQUIT)
+
+# Replies of a terminal, and keys as the keyboard protocol reports them.
+KEYBOARD_FLAGS = b"\x1b[?0u"
+ATTRIBUTES = b"\x1b[?62;22c"
+
+
+def protocol_key(code, modifiers=1, event=1):
+    return b"\x1b[%d;%d:%du" % (code, modifiers, event)
+
+
+def pressed(code, modifiers=1):
+    """A press and a release of the key."""
+    return protocol_key(code, modifiers) + protocol_key(code, modifiers, 3)
+
+
+ENTER, X, UP, Q = pressed(13), ord("x"), b"\x1b[1;1:1A\x1b[1;1:3A", pressed(ord("q"))
+CTRL_Z = pressed(ord("z"), 5)
+
+# The numbers of poll and ppoll, to see when the player waits for keys without a time-out.
+POLLS = {"x86_64": (7, 271), "aarch64": (None, 73)}
+
+
+class Screen:
+    """What the terminal shows of the player's output: the characters, the alternate screen and
+    the cursor, the keyboard protocol's modes and the queries, in the order they came."""
+
+    def __init__(self):
+        self.cells = [[" "] * COLUMNS for _ in range(ROWS)]
+        self.row = self.column = 0
+        self.alternate, self.cursor = False, True
+        self.flags = []  # the keyboard protocol's stack of modes
+        self.log = []  # mode changes and queries
+        self.rest = b""
+
+    def feed(self, data):
+        data, self.rest = self.rest + data, b""
+        at = 0
+        while at < len(data):
+            byte = data[at]
+            if byte == 0x1B:
+                if at + 1 == len(data):
+                    break
+                if data[at + 1] != ord("["):
+                    at += 2
+                    continue
+                end = at + 2
+                while end < len(data) and not 0x40 <= data[end] <= 0x7E:
+                    end += 1
+                if end == len(data):
+                    break
+                self.control(data[at + 2:end].decode("latin-1"), chr(data[end]))
+                at = end + 1
+                continue
+            if byte == 0x0D:
+                self.column = 0
+            elif byte == 0x0A:
+                self.row = min(self.row + 1, ROWS - 1)
+            elif byte >= 0x20:
+                self.cells[self.row][min(self.column, COLUMNS - 1)] = chr(byte)
+                self.column += 1
+            at += 1
+        self.rest = data[at:]
+
+    def control(self, parameters, final):
+        numbers = [int(n) if n.isdigit() else 0 for n in parameters.lstrip("?<>=").split(";")]
+        if final == "H":
+            self.row = min(max(numbers[0], 1), ROWS) - 1
+            self.column = max(numbers[1] if len(numbers) > 1 else 1, 1) - 1
+        elif final == "J" and numbers[0] == 2:
+            self.cells = [[" "] * COLUMNS for _ in range(ROWS)]
+        elif final in "hl" and parameters.startswith("?"):
+            for n in numbers:
+                if n == 1049:
+                    self.alternate = final == "h"
+                    self.log.append("alternate screen " + ("on" if self.alternate else "off"))
+                elif n == 25:
+                    self.cursor = final == "h"
+        elif final == "u":
+            if parameters == "?":
+                self.log.append("keyboard query")
+            elif parameters.startswith(">"):
+                self.flags.append(numbers[0])
+                self.log.append("key reports on")
+            elif parameters.startswith("<"):
+                del self.flags[-max(numbers[0], 1):]
+                self.log.append("key reports off")
+        elif final == "c" and parameters in ("", "0"):
+            self.log.append("attributes query")
+
+    def rows(self):
+        """The console's 20 rows inside the frame, trailing spaces dropped."""
+        for top, cells in enumerate(self.cells):
+            line = "".join(cells)
+            left = line.find("+" + "-" * 30 + "+")
+            if left >= 0:
+                return ["".join(r[left + 1:left + 31]).rstrip() for r in self.cells[top + 1:top + 21]]
+        return []
+
+
+class Player:
+    """The player in a pseudo-terminal, started by a shell with job control."""
+
+    def __init__(self, test, knows_protocol):
+        self.test = test
+        self.knows_protocol = knows_protocol
+        self.answering = False
+        self.answered = 0  # of the queries in the screen's log
+        self.master, self.slave = os.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+        os.set_blocking(self.master, False)
+        self.screen = Screen()
+        self.typing = b""
+        self.pid = self.status = self.writer = None
+        self.stopped = self.closed = False
+        reports, self.reports_in = os.pipe()
+        commands, self.commands_out = os.pipe()
+        self.shell = os.fork()
+        if self.shell == 0:
+            try:
+                os.close(self.master)
+                self.run_shell(self.reports_in, commands)
+            finally:
+                os._exit(1)
+        os.close(self.reports_in)
+        os.close(commands)
+        self.reports = reports
+        self.pending_reports = b""
+        self.wait(lambda: self.pid is not None, "the shell did not start the player")
+
+    def run_shell(self, reports, commands):
+        os.setsid()
+        fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
+        for sig in SHELL_IGNORES:
+            signal.signal(sig, signal.SIG_IGN)
+        pid = os.fork()
+        if pid == 0:
+            os.setpgid(0, 0)
+            os.tcsetpgrp(self.slave, os.getpgrp())
+            for sig in SHELL_IGNORES:
+                signal.signal(sig, signal.SIG_DFL)
+            for fd in (0, 1, 2):
+                os.dup2(self.slave, fd)
+            os.execve(PLAYER, [PLAYER], dict(os.environ, **ENVIRONMENT))
+        try:
+            os.setpgid(pid, pid)
+        except OSError:
+            pass  # the player has done it already
+        os.tcsetpgrp(self.slave, pid)
+        os.write(reports, b"started %d\n" % pid)
+        while True:
+            _, status = os.waitpid(pid, os.WUNTRACED)
+            if os.WIFSTOPPED(status):
+                os.tcsetpgrp(self.slave, os.getpgrp())
+                os.write(reports, b"stopped\n")
+                os.read(commands, 1)
+                os.tcsetpgrp(self.slave, pid)
+                os.killpg(pid, signal.SIGCONT)
+            else:
+                os.write(reports, b"exit %d\n" % os.waitstatus_to_exitcode(status))
+                os._exit(0)
+
+    def close(self):
+        if self.closed:
+            return
+        self.closed = True
+        if self.status is None and self.pid is not None:
+            try:
+                os.killpg(self.pid, signal.SIGKILL)
+            except OSError:
+                pass
+        os.waitpid(self.shell, 0)
+        if self.writer is not None:
+            os.kill(self.writer, signal.SIGKILL)  # blocked for good once nobody reads the terminal
+            os.waitpid(self.writer, 0)
+        for fd in (self.master, self.slave, self.reports, self.commands_out):
+            os.close(fd)
+
+    def step(self, timeout):
+        writing = [self.master] if self.typing else []
+        readable, writable, _ = select.select([self.master, self.reports], writing, [], timeout)
+        if self.master in readable:
+            try:
+                self.screen.feed(os.read(self.master, 65536))
+            except BlockingIOError:
+                pass
+            self.answer_queries()
+        if self.reports in readable:
+            self.pending_reports += os.read(self.reports, 4096)
+            *lines, self.pending_reports = self.pending_reports.split(b"\n")
+            for line in lines:
+                what, _, number = line.decode().partition(" ")
+                if what == "started":
+                    self.pid = int(number)
+                elif what == "stopped":
+                    self.stopped = True
+                elif what == "exit":
+                    self.status = int(number)
+                    self.typing = b""  # nobody reads it any more
+        if writable and self.typing:
+            try:
+                self.typing = self.typing[os.write(self.master, self.typing[:4096]):]
+            except BlockingIOError:
+                pass
+
+    def wait(self, condition, what):
+        deadline = time.monotonic() + WAIT_SECONDS
+        while not condition():
+            if time.monotonic() > deadline:
+                self.test.fail(f"{what}\nrows: {self.screen.rows()}\nlog: {self.screen.log}")
+            self.step(0.02)
+
+    def type(self, data):
+        self.typing += data
+
+    def answer(self):
+        """From now on answers the player's queries as the terminal would."""
+        self.answering = True
+        self.answer_queries()
+
+    def answer_queries(self):
+        for entry in self.screen.log[self.answered:] if self.answering else []:
+            if entry == "attributes query":
+                self.type(ATTRIBUTES)
+            elif entry == "keyboard query" and self.knows_protocol:
+                self.type(KEYBOARD_FLAGS)
+            self.answered += 1
+
+    def paste(self, data):
+        """Writes data from a process of its own that the terminal wakes as soon as there is room."""
+        writer = os.fork()
+        if writer == 0:
+            try:
+                os.set_blocking(self.master, True)  # the test reads only what select has found
+                for at in range(0, len(data), 65536):
+                    os.write(self.master, data[at:at + 65536])
+            finally:
+                os._exit(0)
+        self.writer = writer
+
+    def expect_rows(self, **rows):
+        """Waits until each row_N=TEXT holds."""
+        want = {int(name[4:]): text for name, text in rows.items()}
+        self.wait(lambda: all(len(self.screen.rows()) == 20 and self.screen.rows()[n] == t for n, t in want.items()),
+                  f"rows never showed {want}")
+
+    def expect_title(self):
+        self.expect_rows(row_0="     Tolvane", row_3="    by: Brannoch", row_18="      Press Start")
+
+    def resume(self):
+        self.stopped = False
+        os.write(self.commands_out, b"c")
+
+    def expect_exit(self, status):
+        self.wait(lambda: self.status is not None, "the player did not exit")
+        self.test.assertEqual(self.status, status)
+        # What tmux or any terminal would still show once the player has written its last byte.
+        deadline = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < deadline and (self.screen.alternate or not self.screen.cursor):
+            self.step(0.02)
+        self.test.assertFalse(self.screen.alternate, "left on the alternate screen")
+        self.test.assertTrue(self.screen.cursor, "the cursor left hidden")
+        self.test.assertEqual(self.screen.flags, [], "key reports left on")
+
+    def read_so_far(self):
+        with open(f"/proc/{self.pid}/io") as f:
+            return next(int(line.split()[1]) for line in f if line.startswith("rchar:"))
+
+    def waiting_without_time_out(self):
+        """True while the player sleeps in poll with no time-out: no sequence is begun."""
+        poll, ppoll = POLLS[os.uname().machine]
+        with open(f"/proc/{self.pid}/syscall") as f:
+            fields = f.read().split()
+        if fields[0] == "running" or len(fields) < 4:
+            return False
+        number, timeout = int(fields[0]), int(fields[3], 16)
+        return (number == poll and timeout & 0xFFFFFFFF == 0xFFFFFFFF) or (number == ppoll and timeout == 0)
+
+    def pause_after(self, data):
+        """Types data, then waits until the player has read it and stopped waiting for more."""
+        before = self.read_so_far()
+        self.type(data)
+        self.wait(lambda: self.read_so_far() - before >= len(data) and self.waiting_without_time_out(),
+                  f"the player still waits for more after {data!r}")
+
+
+class TerminalTest(unittest.TestCase):
+    def start(self, knows_protocol=False):
+        player = Player(self, knows_protocol)
+        self.addCleanup(player.close)
+        # The title comes before any answer: the player waits for none.
+        player.expect_title()
+        self.assertEqual(player.screen.log, ["alternate screen on", "keyboard query", "attributes query"])
+        player.answer()
+        return player
+
+    def to_main_screen(self, player, enter):
+        player.type(enter)
+        player.expect_rows(row_3="A Btn - Check ans")
+        player.type(enter)
+        player.expect_rows(row_3="Enter Book #: 1", row_5="Acts", row_15="Guess count:1")
+
+
+class KeyboardProtocol(TerminalTest):
+    def start_with_key_reports(self):
+        player = self.start(knows_protocol=True)
+        player.wait(lambda: player.screen.flags, "no key reports asked for")
+        self.assertTrue(player.screen.flags[0] & 2, "no repeats and releases asked for")
+        self.assertTrue(player.screen.flags[0] & 8, "not every key asked for as a report")
+        return player
+
+    def test_held_key_acts_once_and_reports_end_on_every_way_out(self):
+        player = self.start_with_key_reports()
+        self.to_main_screen(player, ENTER)
+        # x held: a press, repeats, a release; then Up, which shows that all of it was read.
+        player.type(protocol_key(X) + protocol_key(X, event=2) * 5 + protocol_key(X, event=3) + UP)
+        player.expect_rows(row_5="Amos", row_9="Sorry, try again...", row_15="Guess count:2")
+
+        player.type(CTRL_Z)
+        player.wait(lambda: player.stopped, "Ctrl-Z did not stop the player")
+        self.assertEqual(player.screen.flags, [])
+        self.assertFalse(player.screen.alternate)
+        player.resume()
+        player.wait(lambda: player.screen.flags and player.screen.alternate, "no key reports after fg")
+        player.expect_rows(row_5="Amos", row_15="Guess count:2")
+        player.type(Q)
+        player.expect_exit(0)
+        # Off before the alternate screen is left; then a request whose answer shows that the
+        # terminal has read all that.
+        on, off = ["alternate screen on", "key reports on"], ["key reports off", "alternate screen off", "attributes query"]
+        self.assertEqual(player.screen.log[3:], on[1:] + off + on + off)
+
+    def test_signal(self):
+        player = self.start_with_key_reports()
+        os.kill(player.pid, signal.SIGTERM)
+        player.expect_exit(-signal.SIGTERM)
+        self.assertEqual(player.screen.log[-3:], ["key reports off", "alternate screen off", "attributes query"])
+
+    def test_terminal_without_the_protocol(self):
+        player = self.start()
+        self.to_main_screen(player, b"\r")
+        player.type(b"x")
+        player.expect_rows(row_9="Sorry, try again...", row_15="Guess count:2")
+        player.type(b"q")
+        player.expect_exit(0)
+        self.assertNotIn("key reports on", player.screen.log)
+
+
+class Pauses(TerminalTest):
+    def test_keys_after_a_lone_escape_or_a_sequence_cut_short(self):
+        player = self.start()
+        self.to_main_screen(player, b"\r")
+        # Each x is a wrong answer: the third at a position shows the answer and moves on.
+        for typed, prefix in enumerate([b"\x1b", b"\x1b]", b"\x1bP", b"\x1b^", b"\x1b_", b"\x1b[1;", b"\x1b[M"], 1):
+            player.pause_after(prefix)
+            player.type(b"]x")
+            player.expect_rows(row_3=f"Enter Book #: {1 + typed // 3}", row_15=f"Guess count:{1 + typed % 3}")
+        player.pause_after(b"\x1b]0;")
+        player.type(b"q")
+        player.expect_exit(0)
+
+
+class Paste(TerminalTest):
+    def test_quit_early_in_a_pasted_megabyte(self):
+        line = b"In the beginning God created the heaven and the earth.\n"
+        block = line + b"\x1c" + line + b"\x03"
+        paste = b"q" + block * (2**20 // len(block))
+        for run in range(20):
+            with self.subTest(run=run):
+                player = self.start()
+                player.paste(paste)
+                player.expect_exit(0)
+                player.close()
+
+
+if __name__ == "__main__":
+    PLAYER = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
