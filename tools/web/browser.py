@@ -9,13 +9,14 @@ import os
 import shutil
 import tempfile
 import threading
-import time
 
 try:
     from selenium import webdriver
+    from selenium.common.exceptions import TimeoutException
     from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.support.wait import WebDriverWait
 except ImportError as error:
-    raise SystemExit(f"selenium is not installed (Debian package python3-selenium): {error}")
+    raise ImportError(f"selenium is not installed (Debian package python3-selenium): {error}") from error
 
 WIDTH, HEIGHT = 240, 160
 
@@ -66,7 +67,7 @@ class Server:
 
     def __init__(self, folder, replies=None):
         if not os.path.isfile(os.path.join(folder, "index.html")):
-            raise SystemExit(f"no page in {folder} (run make web)")
+            raise FileNotFoundError(f"no page in {folder} (run make web)")
         self.requests = []
         server = self
 
@@ -111,7 +112,7 @@ class Browser:
         # A missing driver would send selenium looking for one to download.
         for program, package in ((chromium, "chromium"), (driver, "chromium-driver")):
             if not os.access(program, os.X_OK):
-                raise SystemExit(f"{program} is not installed (Debian package {package})")
+                raise FileNotFoundError(f"{program} is not installed (Debian package {package})")
         self.profile = tempfile.mkdtemp(prefix="tolvane-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = chromium
@@ -180,13 +181,14 @@ class Browser:
         if outcome != "drawn":
             raise AssertionError(f"the page did not draw its title: {outcome}")
 
-    def wait_for(self, script, what, *args):
-        """Asks the page `script` until it is true, from here rather than by a poll inside the page."""
-        limit = time.monotonic() + WAIT_LIMIT
-        while not self.js(script, *args):
-            if time.monotonic() > limit:
-                raise AssertionError(f"waited {WAIT_LIMIT:.0f} s for {what}")
-            time.sleep(0.005)
+    def wait_for(self, script, what, *args, limit=WAIT_LIMIT):
+        """Asks the page `script` until it is true, from here rather than by a poll inside the page, and
+        returns what it answered."""
+        try:
+            return WebDriverWait(self.driver, limit, poll_frequency=0.005).until(
+                lambda driver: driver.execute_script(script, *args))
+        except TimeoutException:
+            raise AssertionError(f"waited {limit:.0f} s for {what}") from None
 
     def settled(self, presses):
         """Waits until the game has taken `presses` presses in all and is waiting for the next."""
