@@ -5,17 +5,17 @@ import unittest
 
 from support import KEYBOARD, PageTest, journey
 
-STEPS = journey()
 PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True, "touch": True}
 
 
 class Play(PageTest):
     def test_a_game_played_with_each_way_of_pressing(self):
-        for how, viewport, steps in (("keyboard", None, STEPS), ("mouse", None, STEPS),
-                                     ("touch", PHONE, STEPS[:4])):
+        steps = journey()
+        for how, viewport, part in (("keyboard", None, steps), ("mouse", None, steps),
+                                    ("touch", PHONE, steps[:4])):
             with self.subTest(how):
                 self.browser.open(self.url, viewport)
-                for step in steps:
+                for step in part:
                     self.play(step["keys"], how)
                     self.assert_rows(step)
                 self.assertEqual(self.browser.errors(), [])
@@ -27,7 +27,7 @@ class Play(PageTest):
         self.browser.js("for (const key of arguments[0]) "
                         "window.dispatchEvent(new KeyboardEvent('keydown', { key, cancelable: true }));", keys)
         self.browser.settled(len(keys))
-        self.assert_rows(next(step for step in STEPS if step["what"] == "a right answer"))
+        self.assert_rows(next(step for step in journey() if step["what"] == "a right answer"))
 
     def test_a_key_before_the_title_is_drawn_is_not_played(self):
         self.browser.tab(scripts=["""
@@ -36,7 +36,7 @@ class Play(PageTest):
         self.browser.go(self.url)
         self.assertEqual(self.browser.ready(), "drawn")
         self.browser.settled(0)
-        self.assert_rows(STEPS[0])
+        self.assert_rows(journey()[0])
 
     def test_the_keys_lose_the_browsers_own_meaning(self):
         b = self.browser

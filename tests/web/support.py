@@ -1,13 +1,11 @@
 """What the web page's tests share: the served page in a browser, the journey from web-fixtures, and the
 game played through the page."""
 
+import functools
 import json
 import os
 import subprocess
-import sys
 import unittest
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "web"))
 
 import browser
 from browser import HEIGHT, KEYBOARD, WIDTH, expand_keys
@@ -15,11 +13,12 @@ from browser import HEIGHT, KEYBOARD, WIDTH, expand_keys
 FOLDER = os.environ.get("TOLVANE_WEB", "build/web")
 
 
+@functools.cache
 def journey():
     """The journey's steps: what, keys, rows (None: not checked) and, at some, the cartridge's picture."""
     fixtures = os.environ.get("TOLVANE_FIXTURES")
     if not fixtures:
-        raise SystemExit("TOLVANE_FIXTURES names the web-fixtures program (ctest sets it)")
+        raise RuntimeError("TOLVANE_FIXTURES names the web-fixtures program (ctest sets it)")
     return json.loads(subprocess.run([fixtures], check=True, capture_output=True).stdout)
 
 
