@@ -1,5 +1,5 @@
 // The controls, a line a key: the README's key table, the terminal player's --help and legend,
-// and the page's key table all come from here.
+// and the page's key table and keys all come from here.
 #pragma once
 #include <stdint.h>
 
@@ -18,21 +18,23 @@ struct Control {
     int legendLine;       // 0 or 1
     const char *typed;    // bytes a terminal sends for the keys, one key after the other
     Kind kind;
-    uint16_t pad;  // the buttons those bytes press together, with BUTTONS
+    uint16_t pad;         // the buttons those bytes press together, with BUTTONS
+    const char *page;     // the keys as a browser's key events name them, one a button in the order of
+                          // `buttons`, or nullptr for a line the page does not have
 };
 
 inline constexpr Control TABLE[] = {
     {"Up / Down", "arrow keys", "next / previous name in the list", "arrows=D-pad", 0, "\x1b[A\x1b[B", BUTTONS,
-     keypad::UP | keypad::DOWN},
+     keypad::UP | keypad::DOWN, "ArrowUp ArrowDown"},
     {"Right / Left", "arrow keys", "jump eight names on / back", nullptr, 0, "\x1b[C\x1b[D", BUTTONS,
-     keypad::RIGHT | keypad::LEFT},
-    {"A", "x", "check the answer", "x=A", 0, "x", BUTTONS, keypad::A},
-    {"B", "z", "hint (costs 1 point)", "z=B", 0, "z", BUTTONS, keypad::B},
-    {"Start", "Enter", "reset dialog", "Enter=Start", 1, "\r", BUTTONS, keypad::START},
-    {"Select", "Backspace", "options menu", "Backspace=Select", 1, "\x7f", BUTTONS, keypad::SELECT},
-    {"L / R", "a / s", "step the picker by ten", "a=L  s=R", 0, "as", BUTTONS, keypad::L | keypad::R},
-    {"", "q, Ctrl-C", "quit the player", "q=quit", 1, "q\x03", QUIT, 0},
-    {"", "Ctrl-Z", "suspend the player (fg brings it back)", nullptr, 0, "\x1a", SUSPEND, 0},
+     keypad::RIGHT | keypad::LEFT, "ArrowRight ArrowLeft"},
+    {"A", "x", "check the answer", "x=A", 0, "x", BUTTONS, keypad::A, "x"},
+    {"B", "z", "hint (costs 1 point)", "z=B", 0, "z", BUTTONS, keypad::B, "z"},
+    {"Start", "Enter", "reset dialog", "Enter=Start", 1, "\r", BUTTONS, keypad::START, "Enter"},
+    {"Select", "Backspace", "options menu", "Backspace=Select", 1, "\x7f", BUTTONS, keypad::SELECT, "Backspace"},
+    {"L / R", "a / s", "step the picker by ten", "a=L  s=R", 0, "as", BUTTONS, keypad::L | keypad::R, "a s"},
+    {"", "q, Ctrl-C", "quit the player", "q=quit", 1, "q\x03", QUIT, 0, nullptr},
+    {"", "Ctrl-Z", "suspend the player (fg brings it back)", nullptr, 0, "\x1a", SUSPEND, 0, nullptr},
 };
 
 }  // namespace controls

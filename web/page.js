@@ -2,11 +2,14 @@
 'use strict';
 (function () {
   const WIDTH = 240, HEIGHT = 160, ROWS = 20;
-  // The terminal player's keys.
-  const KEYS = {
-    ArrowUp: 'UP', ArrowDown: 'DOWN', ArrowLeft: 'LEFT', ArrowRight: 'RIGHT',
-    x: 'A', z: 'B', Enter: 'START', Backspace: 'SELECT', a: 'L', s: 'R',
-  };
+  // The keys of the key table, by the name a browser gives them.
+  const KEYS = {};
+  for (const row of document.querySelectorAll('tr[data-keys]')) {
+    for (const pair of row.dataset.keys.split(' ')) {
+      const [key, name] = pair.split(':');
+      KEYS[key] = name;
+    }
+  }
 
   const canvas = document.getElementById('picture');
   const context = canvas.getContext('2d', { alpha: false });

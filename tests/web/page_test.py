@@ -1,6 +1,9 @@
 """The page around the screen: what it tells a reader, the rows for screen readers, the screen's whole-number
 scale on a PC and on a phone, no request outside the folder, and no work while the game waits."""
 
+import os
+import re
+import subprocess
 import time
 import unittest
 
@@ -35,19 +38,30 @@ COUNTS = """
     return { asked: window.asked.length, ...hooks.counted, waiting: window.tolvane.waiting, presses: window.tolvane.presses };"""
 
 
+def help_controls():
+    """The controls lines of the terminal player's --help, each as its cells (the player's own keys have no
+    button, so two)."""
+    text = subprocess.run([os.environ["TOLVANE_PLAY"], "--help"], check=True, capture_output=True, text=True).stdout
+    lines = text.split("\nControls")[1].split("\n\n")[0].splitlines()[1:]
+    return [re.split(r" {2,}", line.strip()) for line in lines]
+
+
 class Page(PageTest):
-    def test_title_what_the_quiz_is_and_the_key_table(self):
+    def test_title_what_the_quiz_is_and_the_key_table_of_the_terminal_player(self):
         self.browser.open(self.url)
         text = self.browser.js("""return {
             title: document.title,
             heading: document.querySelector('h1').textContent,
             about: document.querySelector('.about').textContent,
-            keys: [...document.querySelectorAll('table.keys tbody tr')].map((row) => row.cells[1].textContent),
+            keys: [...document.querySelectorAll('table.keys tbody tr')].map((row) => [...row.cells].map((c) => c.textContent)),
           };""")
         self.assertRegex(text["title"], "Tolvane")
         self.assertEqual(text["heading"], "Tolvane")
         self.assertRegex(text["about"], "66 books of the Bible")
-        self.assertEqual(text["keys"], ["arrow keys", "arrow keys", "x", "z", "Enter", "Backspace", "a / s"])
+        # Every line of --help that presses the console's buttons, the player's own keys left out.
+        buttons = [cells for cells in help_controls() if len(cells) == 3]
+        self.assertGreaterEqual(len(buttons), 7)
+        self.assertEqual(text["keys"], buttons)
 
     def test_the_rows_as_text_and_only_the_rows_that_change_are_replaced(self):
         b = self.browser
