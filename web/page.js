@@ -2,12 +2,14 @@
 'use strict';
 (function () {
   const WIDTH = 240, HEIGHT = 160, ROWS = 20;
-  // The keys of the key table, by the name a browser gives them.
-  const KEYS = {};
+  // The keys of the key table, by the name a browser gives them, and the letters also by their place
+  // on the keyboard, for layouts that have no such letter.
+  const byKey = new Map(), byPlace = new Map();
   for (const row of document.querySelectorAll('tr[data-keys]')) {
     for (const pair of row.dataset.keys.split(' ')) {
       const [key, name] = pair.split(':');
-      KEYS[key] = name;
+      byKey.set(key, name);
+      if (/^[a-z]$/.test(key)) byPlace.set('Key' + key.toUpperCase(), name);
     }
   }
 
@@ -23,7 +25,7 @@
   let buttons = [];        // the game's names of its buttons; a press is handed over as an index
   const queue = [];        // presses not yet taken, by name
   let wake = null;         // resumes the game's wait with a press
-  let presses = 0, started = false, failed = false;
+  let presses = 0, last = null, started = false, failed = false;
   let rows = new Array(ROWS).fill('');
 
   let resolveReady, rejectReady;
@@ -43,12 +45,13 @@
 
   function take() {
     presses++;
-    return buttons.indexOf(queue.shift());
+    last = queue.shift();
+    return buttons.indexOf(last);
   }
 
   // Before the title is drawn nobody could have seen what a key would do.
   function press(name) {
-    if (failed || !started) return;
+    if (failed || !started || !buttons.includes(name)) return;
     queue.push(name);
     if (wake) {
       const resume = wake;
@@ -88,14 +91,45 @@
   fit();
   window.addEventListener('resize', fit);
 
+  // Keys: a key held down is one press, however long it is held.
+  const held = new Set();
+  function padButton(target) {
+    return target instanceof Element ? target.closest('button[data-key]') : null;
+  }
+  function keyButton(event) {
+    const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+    if (/^[a-z]$/.test(key) || byKey.has(key)) return byKey.get(key);
+    return byPlace.get(event.code);
+  }
   window.addEventListener('keydown', (event) => {
-    if (event.ctrlKey || event.altKey || event.metaKey) return;
-    const name = KEYS[event.key.length === 1 ? event.key.toLowerCase() : event.key];
+    if (failed || !started || event.ctrlKey || event.altKey || event.metaKey) return;
+    let name;
+    if (event.key === 'Enter' || event.key === ' ') {
+      const button = padButton(event.target);
+      if (button) {
+        name = button.dataset.key;
+      } else if (event.target instanceof Element && event.target.closest('button, a, input, select, textarea')) {
+        return;  // another control's own key
+      } else if (event.key === ' ') {
+        event.preventDefault();
+        return;
+      }
+    }
+    name = name || keyButton(event);
     if (!name) return;
     event.preventDefault();
+    const id = event.code || event.key;
+    if (event.repeat || held.has(id)) return;
+    held.add(id);
     press(name);
   });
+  window.addEventListener('keyup', (event) => {
+    held.delete(event.code || event.key);
+    if (event.key === ' ' && padButton(event.target)) event.preventDefault();
+  });
+  window.addEventListener('blur', () => held.clear());
 
+  // A touch or a click presses at once.
   for (const button of document.querySelectorAll('button[data-key]')) {
     const name = button.dataset.key;
     button.addEventListener('pointerdown', (event) => {
@@ -103,7 +137,7 @@
       event.preventDefault();
       press(name);
     });
-    // Space on a focused button; a pointer's click has been played at its pointerdown.
+    // The click that assistive software sends, with no pointer or key before it.
     button.addEventListener('click', (event) => {
       if (event.detail === 0) press(name);
     });
@@ -114,6 +148,7 @@
     rows: () => rows.slice(),
     frame: () => context.getImageData(0, 0, WIDTH, HEIGHT).data,
     get presses() { return presses; },
+    get last() { return last; },
     get waiting() { return wake !== null; },
   };
 

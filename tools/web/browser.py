@@ -31,8 +31,10 @@ KEY_EVENTS = {
     "ArrowUp": ("ArrowUp", 38, ""), "ArrowDown": ("ArrowDown", 40, ""),
     "ArrowLeft": ("ArrowLeft", 37, ""), "ArrowRight": ("ArrowRight", 39, ""),
     "x": ("KeyX", 88, "x"), "z": ("KeyZ", 90, "z"), "a": ("KeyA", 65, "a"), "s": ("KeyS", 83, "s"),
-    "Enter": ("Enter", 13, "\r"), "Backspace": ("Backspace", 8, ""),
+    "Enter": ("Enter", 13, "\r"), "Backspace": ("Backspace", 8, ""), " ": ("Space", 32, " "),
 }
+# The modifier bits of the DevTools protocol's key events.
+ALT, CTRL, META, SHIFT = 1, 2, 4, 8
 
 # A PC window, unless a test asks for another.
 DEFAULT_VIEWPORT = {"width": 800, "height": 900}
@@ -195,12 +197,27 @@ class Browser:
         self.wait_for("return window.tolvane.waiting && window.tolvane.presses === arguments[0];",
                       f"the game to wait after {presses} presses", presses)
 
-    def press(self, key):
-        """A key pressed and released, as a keyboard sends it."""
-        code, number, text = KEY_EVENTS[key]
-        common = {"key": key, "code": code, "windowsVirtualKeyCode": number, "nativeVirtualKeyCode": number}
-        self.cdp("Input.dispatchKeyEvent", type="keyDown" if text else "rawKeyDown", text=text, unmodifiedText=text, **common)
-        self.cdp("Input.dispatchKeyEvent", type="keyUp", **common)
+    def key(self, down, key, code=None, text=None, repeat=False, modifiers=0):
+        """A key going down (or up), as a keyboard sends it: `key` names one of KEY_EVENTS, or with
+        `code` and `text` a key of another layout."""
+        if code is None:
+            code, number, text = KEY_EVENTS[key]
+        else:
+            number = KEY_EVENTS.get(key, (None, 0))[1]
+        common = {"key": key, "code": code, "windowsVirtualKeyCode": number, "nativeVirtualKeyCode": number,
+                  "modifiers": modifiers}
+        if not down:
+            self.cdp("Input.dispatchKeyEvent", type="keyUp", **common)
+        elif text and not modifiers & (CTRL | ALT | META):
+            self.cdp("Input.dispatchKeyEvent", type="keyDown", text=text, unmodifiedText=text, autoRepeat=repeat,
+                     **common)
+        else:
+            self.cdp("Input.dispatchKeyEvent", type="rawKeyDown", autoRepeat=repeat, **common)
+
+    def press(self, key, **how):
+        """A key pressed and released."""
+        self.key(True, key, **how)
+        self.key(False, key, **how)
 
     def centre(self, selector):
         box = self.js("const box = document.querySelector(arguments[0]);"
