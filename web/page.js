@@ -1,7 +1,22 @@
-// The page around the game: loads it, draws its screen, hands it key presses and says what went wrong.
+// The page around the game: loads it, lays it out for the window, draws its screen, hands it presses
+// and says what went wrong.
 'use strict';
 (function () {
   const WIDTH = 240, HEIGHT = 160, ROWS = 20;
+
+  const page = document.getElementById('page');
+  const game = document.getElementById('game');
+  const screen = document.getElementById('screen');
+  const canvas = document.getElementById('picture');
+  const context = canvas.getContext('2d', { alpha: false });
+  const image = context.createImageData(WIDTH, HEIGHT);
+  const message = document.getElementById('message');
+  const rowsBox = document.getElementById('rows');
+  const said = document.getElementById('said');
+  const padButtons = [...document.querySelectorAll('button[data-key]')];
+  const rowLines = [];
+  for (let r = 0; r < ROWS; r++) rowLines.push(rowsBox.appendChild(document.createElement('div')));
+
   // The keys of the key table, by the name a browser gives them, and the letters also by their place
   // on the keyboard, for layouts that have no such letter.
   const byKey = new Map(), byPlace = new Map();
@@ -13,20 +28,12 @@
     }
   }
 
-  const canvas = document.getElementById('picture');
-  const context = canvas.getContext('2d', { alpha: false });
-  const image = context.createImageData(WIDTH, HEIGHT);
-  const message = document.getElementById('message');
-  const rowsBox = document.getElementById('rows');
-  const pad = document.querySelector('.pad');
-  const rowLines = [];
-  for (let r = 0; r < ROWS; r++) rowLines.push(rowsBox.appendChild(document.createElement('div')));
-
   let buttons = [];        // the game's names of its buttons; a press is handed over as an index
   const queue = [];        // presses not yet taken, by name
   let wake = null;         // resumes the game's wait with a press
   let presses = 0, last = null, started = false, failed = false;
   let rows = new Array(ROWS).fill('');
+  let layout = null;
 
   let resolveReady, rejectReady;
   const ready = new Promise((resolve, reject) => { resolveReady = resolve; rejectReady = reject; });
@@ -60,15 +67,19 @@
     }
   }
 
+  // The rows that changed are said at once, in one announcement.
   function show(rgba, text) {
     image.data.set(rgba);
     context.putImageData(image, 0, 0);
-    const lines = String.fromCharCode.apply(null, text).split('\n');
+    const lines = String.fromCharCode.apply(null, text).split('\n').slice(0, ROWS);
+    const changed = [];
     for (let r = 0; r < ROWS; r++) {
       if (lines[r] === rows[r]) continue;
       rowLines[r].textContent = lines[r];
+      if (lines[r].trim()) changed.push(lines[r].trim());
     }
-    rows = lines.slice(0, ROWS);
+    rows = lines;
+    if (changed.length) said.textContent = changed.join('\n');
     if (!started) {
       started = true;
       message.hidden = true;
@@ -76,20 +87,64 @@
     }
   }
 
-  // The largest whole scale, in device pixels, that fits the width and leaves the buttons in view.
+  // Layout: the largest whole scale, in device pixels, at which the screen and every button are in
+  // the first view, held upright or, in a wide window where that gives a larger picture, sideways.
+  function firstView() {
+    const width = document.documentElement.clientWidth, height = document.documentElement.clientHeight;
+    return [screen, ...padButtons].every((element) => {
+      const box = element.getBoundingClientRect();
+      return box.left + scrollX >= 0 && box.top + scrollY >= 0
+        && box.right + scrollX <= width && box.bottom + scrollY <= height;
+    });
+  }
+
+  function setLayout(how, scale, ratio) {
+    game.dataset.layout = how;
+    screen.style.setProperty('--k', scale / ratio);
+  }
+
+  function largest(how, most, ratio) {
+    for (let scale = most; scale >= 1; scale--) {
+      setLayout(how, scale, ratio);
+      if (firstView()) return scale;
+    }
+    return 0;
+  }
+
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const box = canvas.parentElement;
-    const style = getComputedStyle(box);
-    const width = box.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-    const others = pad.getBoundingClientRect().bottom + window.scrollY - canvas.getBoundingClientRect().height;
-    const height = window.innerHeight - others - 8;
-    const scale = Math.max(1, Math.floor(Math.min(width * ratio / WIDTH, height * ratio / HEIGHT)));
-    canvas.style.width = WIDTH * scale / ratio + 'px';
-    canvas.style.height = HEIGHT * scale / ratio + 'px';
+    const width = document.documentElement.clientWidth, height = document.documentElement.clientHeight;
+    const most = Math.max(1, Math.floor(width * ratio / WIDTH));
+    page.dataset.intro = 'below';
+    for (const [box, name] of [[game, '--nudge-x'], [game, '--nudge-y'], [screen, '--tx'], [screen, '--ty']]) {
+      box.style.setProperty(name, '0px');
+    }
+    const upright = largest('upright', most, ratio);
+    const side = width > height ? largest('side', most, ratio) : 0;
+    const how = side > upright || (!upright && width > height) ? 'side' : 'upright';
+    const scale = Math.max(upright, side, 1);
+    setLayout(how, scale, ratio);
+    page.dataset.intro = 'above';
+    if (!firstView()) page.dataset.intro = 'below';
+    // Every console pixel on whole device pixels: the game moved up and left until the picture's corner
+    // is on a whole CSS pixel, where boxes are drawn, and the picture on from there to a device pixel.
+    const box = canvas.getBoundingClientRect();
+    const x = box.left + scrollX, y = box.top + scrollY;
+    game.style.setProperty('--nudge-x', Math.floor(x) - x + 'px');
+    game.style.setProperty('--nudge-y', Math.floor(y) - y + 'px');
+    screen.style.setProperty('--tx', (Math.ceil(Math.floor(x) * ratio - 0.001) - Math.floor(x) * ratio) / ratio + 'px');
+    screen.style.setProperty('--ty', (Math.ceil(Math.floor(y) * ratio - 0.001) - Math.floor(y) * ratio) / ratio + 'px');
+    layout = { how, scale, ratio, width, height };
   }
   fit();
   window.addEventListener('resize', fit);
+  // A window moved to another screen changes the ratio without a resize.
+  (function watchRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`).addEventListener('change', () => {
+      fit();
+      watchRatio();
+    }, { once: true });
+  })();
 
   // Keys: a key held down is one press, however long it is held.
   const held = new Set();
@@ -129,8 +184,8 @@
   });
   window.addEventListener('blur', () => held.clear());
 
-  // A touch or a click presses at once.
-  for (const button of document.querySelectorAll('button[data-key]')) {
+  // A touch or a click presses at once; sliding off the button afterwards changes nothing.
+  for (const button of padButtons) {
     const name = button.dataset.key;
     button.addEventListener('pointerdown', (event) => {
       if (event.button !== 0) return;
@@ -142,6 +197,7 @@
       if (event.detail === 0) press(name);
     });
   }
+  game.addEventListener('contextmenu', (event) => event.preventDefault());
 
   window.tolvane = {
     ready,
@@ -150,6 +206,7 @@
     get presses() { return presses; },
     get last() { return last; },
     get waiting() { return wake !== null; },
+    get layout() { return layout; },
   };
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {

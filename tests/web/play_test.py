@@ -8,7 +8,9 @@ import unittest
 from browser import ALT, CTRL, SHIFT
 from support import KEYBOARD, PageTest, expand_keys, journey
 
-PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True, "touch": True}
+PHONE = {"deviceScaleFactor": 3, "mobile": True, "touch": True}
+UPRIGHT = {"width": 390, "height": 844, **PHONE}
+SIDEWAYS = {"width": 844, "height": 390, **PHONE}
 
 # (what, how to press, the button the game is given or None). Each runs on what the ones before it left.
 KEYS = [
@@ -34,8 +36,8 @@ class Play(PageTest):
     def test_a_game_played_with_each_way_of_pressing(self):
         steps = journey()
         for how, viewport, part in (("keyboard", None, steps), ("mouse", None, steps),
-                                    ("touch", PHONE, steps[:4])):
-            with self.subTest(how):
+                                    ("touch", SIDEWAYS, steps), ("touch", UPRIGHT, steps[:4])):
+            with self.subTest(how, viewport=viewport):
                 self.browser.open(self.url, viewport)
                 for step in part:
                     self.play(step["keys"], how)

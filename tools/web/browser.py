@@ -236,8 +236,16 @@ class Browser:
 
     def tap(self, selector):
         """A finger put on the element and lifted."""
-        at = self.centre(selector)
-        self.cdp("Input.dispatchTouchEvent", type="touchStart", touchPoints=[at])
+        self.touch([self.centre(selector)])
+
+    def touch(self, path):
+        """A finger put on the first point (x, y in CSS pixels of the view), moved through the others in
+        steps and lifted."""
+        self.cdp("Input.dispatchTouchEvent", type="touchStart", touchPoints=[path[0]])
+        for start, end in zip(path, path[1:]):
+            for step in range(1, 9):
+                at = {axis: start[axis] + (end[axis] - start[axis]) * step / 8 for axis in ("x", "y")}
+                self.cdp("Input.dispatchTouchEvent", type="touchMove", touchPoints=[at])
         self.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
     def frame(self):
@@ -262,7 +270,8 @@ class Browser:
                 out.append(message["params"]["request"]["url"])
         return out
 
-    def screenshot(self, clip):
-        """The part `clip` (x, y, width, height) of the tab as PNG bytes."""
-        shot = self.cdp("Page.captureScreenshot", format="png", clip={**clip, "scale": 1})
+    def screenshot(self, clip=None):
+        """The part `clip` (x, y, width, height in CSS pixels) of the tab, or the whole view, as PNG bytes
+        at the device's resolution."""
+        shot = self.cdp("Page.captureScreenshot", format="png", **({"clip": {**clip, "scale": 1}} if clip else {}))
         return base64.b64decode(shot["data"])
