@@ -1,8 +1,9 @@
 // The page around the game: loads it, lays it out for the window, draws its screen, hands it presses
-// and says what went wrong.
+// and says what went wrong (through the page's tolvaneLoad).
 'use strict';
 (function () {
   const WIDTH = 240, HEIGHT = 160, ROWS = 20;
+  const load = window.tolvaneLoad;
 
   const page = document.getElementById('page');
   const game = document.getElementById('game');
@@ -31,7 +32,8 @@
   let buttons = [];        // the game's names of its buttons; a press is handed over as an index
   const queue = [];        // presses not yet taken, by name
   let wake = null;         // resumes the game's wait with a press
-  let presses = 0, last = null, started = false, failed = false;
+  let presses = 0, last = null;
+  let state = 'loading';   // then 'live' once the title is drawn, or 'failed'
   let rows = new Array(ROWS).fill('');
   let layout = null;
 
@@ -40,13 +42,11 @@
   ready.catch(() => {});
 
   function fail(text) {
-    if (failed) return;
-    failed = true;
+    if (state === 'failed') return;
+    state = 'failed';
     queue.length = 0;
     wake = null;
-    message.setAttribute('role', 'alert');
-    message.textContent = text;
-    message.hidden = false;
+    load.fail(text);
     rejectReady(new Error(text));
   }
 
@@ -56,9 +56,9 @@
     return buttons.indexOf(last);
   }
 
-  // Before the title is drawn nobody could have seen what a key would do.
+  // Before the title is drawn nobody could have seen what a press would do.
   function press(name) {
-    if (failed || !started || !buttons.includes(name)) return;
+    if (state !== 'live' || !buttons.includes(name)) return;
     queue.push(name);
     if (wake) {
       const resume = wake;
@@ -80,9 +80,11 @@
     }
     rows = lines;
     if (changed.length) said.textContent = changed.join('\n');
-    if (!started) {
-      started = true;
+    if (state === 'loading') {
+      state = 'live';
       message.hidden = true;
+      for (const button of padButtons) button.removeAttribute('aria-disabled');
+      load.settled();
       resolveReady();
     }
   }
@@ -157,7 +159,7 @@
     return byPlace.get(event.code);
   }
   window.addEventListener('keydown', (event) => {
-    if (failed || !started || event.ctrlKey || event.altKey || event.metaKey) return;
+    if (state !== 'live' || event.ctrlKey || event.altKey || event.metaKey) return;
     let name;
     if (event.key === 'Enter' || event.key === ' ') {
       const button = padButton(event.target);
@@ -209,14 +211,45 @@
     get layout() { return layout; },
   };
 
+  if (location.protocol === 'file:') {
+    fail('This page was opened from the disk, and browsers do not let such a page load the game. '
+      + 'Serve its folder with a web server, as make serve does, and open the address the server gives.');
+    return;
+  }
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     fail('This browser cannot run the game: it has no WebAssembly. A current version of any major browser has it.');
     return;
   }
 
-  let loaded = false, lastError = '';
-  const stopped = (detail) => fail(`The game has stopped because of an error inside it (${detail}). Reload the page to start again.`);
-  const missing = (file) => fail(`The game could not be loaded: its file ${file}. Reload the page to try again.`);
+  // Loading: tolvane.wasm is fetched once (the page preloads it) and compiled as it comes where the
+  // server says it is WebAssembly, else from its bytes.
+  const couldNot = (why) => `The game could not be loaded: ${why}.`;
+  const stopped = (detail) => fail(`The game has stopped because of an error inside it (${detail}).`);
+  class LoadError extends Error {}
+  const wasm = fetch('tolvane.wasm');
+  wasm.catch(() => {});
+
+  async function instantiate(imports) {
+    const response = await wasm;
+    if (!response.ok) throw new LoadError(`its file tolvane.wasm is missing (the server answered ${response.status})`);
+    const type = response.headers.get('Content-Type') || '';
+    if (typeof WebAssembly.instantiateStreaming === 'function' && /^application\/wasm\b/i.test(type)) {
+      return WebAssembly.instantiateStreaming(response, imports);
+    }
+    const bytes = await response.arrayBuffer();
+    if (!bytes.byteLength) throw new LoadError('its file tolvane.wasm is empty');
+    return WebAssembly.instantiate(bytes, imports);
+  }
+
+  function loadFailure(error) {
+    if (error instanceof LoadError) return couldNot(error.message);
+    if (error instanceof WebAssembly.CompileError || error instanceof WebAssembly.LinkError) {
+      return couldNot('its file tolvane.wasm is damaged');
+    }
+    return couldNot('the connection failed while tolvane.wasm was coming');
+  }
+
+  let instantiating = false, running = false, lastError = '';
   window.Module = {
     page: {
       buttons: (names) => { buttons = names.split(','); },
@@ -224,13 +257,24 @@
       show,
       wait: () => new Promise((resume) => { wake = resume; }),
     },
+    instantiateWasm: (imports, done) => {
+      instantiating = true;
+      instantiate(imports).then((result) => done(result.instance, result.module),
+        (error) => fail(loadFailure(error)));
+      return {};
+    },
     print: (text) => console.log(text),
     printErr: (text) => { lastError = text; console.error(text); },
-    onRuntimeInitialized: () => { loaded = true; },
-    onAbort: (what) => (loaded ? stopped(lastError || String(what)) : missing('tolvane.wasm is missing or damaged')),
+    onRuntimeInitialized: () => { running = true; },
+    onAbort: (what) => (running ? stopped(lastError || String(what)) : fail(couldNot('its file tolvane.wasm is damaged'))),
   };
   window.addEventListener('error', (event) => {
-    if (/\/(tolvane|page)\.js$/.test(event.filename || '')) stopped(event.message);
+    if (/\/tolvane\.js$/.test(event.filename || '')) {
+      if (running) stopped(event.message);
+      else fail(couldNot('its file tolvane.js is damaged'));
+    } else if (/\/page\.js$/.test(event.filename || '')) {
+      stopped(event.message);
+    }
   });
   window.addEventListener('unhandledrejection', (event) => {
     if (event.reason instanceof WebAssembly.RuntimeError) stopped(event.reason.message);
@@ -238,6 +282,10 @@
 
   const script = document.createElement('script');
   script.src = 'tolvane.js';
-  script.onerror = () => missing('tolvane.js is missing');
+  script.onerror = () => fail(couldNot('its file tolvane.js is missing, or the connection failed'));
+  // tolvane.js asks for its module as it runs: one that did not is empty or damaged.
+  script.onload = () => {
+    if (!instantiating) fail(couldNot('its file tolvane.js is empty or damaged'));
+  };
   document.body.appendChild(script);
 })();

@@ -97,14 +97,21 @@ class Play(PageTest):
         self.browser.settled(len(keys))
         self.assert_rows(next(step for step in journey() if step["what"] == "a right answer"))
 
-    def test_a_key_before_the_title_is_drawn_is_not_played(self):
+    def test_keys_and_buttons_are_not_live_before_the_title_is_drawn(self):
+        # Start pressed as soon as the page's script is there, before the game can have drawn anything.
         self.browser.tab(scripts=["""
-            document.addEventListener('DOMContentLoaded', () =>
-              window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', cancelable: true })));"""])
+            Object.defineProperty(window, 'tolvane', { configurable: true, set(value) {
+              Object.defineProperty(window, 'tolvane', { value });
+              window.disabled = document.querySelectorAll('button[data-key][aria-disabled="true"]').length;
+              window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', cancelable: true }));
+              window.dispatchEvent(new KeyboardEvent('keyup', { key: 'Enter', cancelable: true }));
+            } });"""])
         self.browser.go(self.url)
         self.assertEqual(self.browser.ready(), "drawn")
         self.browser.settled(0)
         self.assert_rows(journey()[0])
+        self.assertEqual(self.browser.js("return window.disabled;"), 10)
+        self.assertEqual(self.browser.js("return document.querySelectorAll('[aria-disabled]').length;"), 0)
 
     def test_the_keys_lose_the_browsers_own_meaning(self):
         b = self.browser

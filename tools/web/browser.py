@@ -12,7 +12,7 @@ import threading
 
 try:
     from selenium import webdriver
-    from selenium.common.exceptions import TimeoutException
+    from selenium.common.exceptions import JavascriptException, TimeoutException
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.support.wait import WebDriverWait
 except ImportError as error:
@@ -63,29 +63,41 @@ def find_program(setting, names):
     return os.path.join("/usr/bin", names[0])
 
 
+# A reply that never comes, until the server is told otherwise or stops.
+HOLD = "hold"
+
+
 class Server:
     """Serves `folder` on 127.0.0.1 at a port the system picks, and logs the paths asked for.
-    `replies` maps a path ("/tolvane.wasm") to the (status, content type, body) sent instead of the file."""
+    `replies` maps a path ("/tolvane.wasm") to what is sent instead of the file: (status, content type,
+    body), the same with a fourth item, the number of bytes after which the connection breaks, or HOLD."""
 
     def __init__(self, folder, replies=None):
         if not os.path.isfile(os.path.join(folder, "index.html")):
             raise FileNotFoundError(f"no page in {folder} (run make web)")
         self.requests = []
+        self.replies = dict(replies or {})
+        self.changed = threading.Condition()
+        self.stopping = False
         server = self
 
         class Handler(http.server.SimpleHTTPRequestHandler):
             def do_GET(self):
                 path = self.path.split("?")[0]
                 server.requests.append(path)
-                if replies and path in replies:
-                    status, kind, body = replies[path]
-                    self.send_response(status)
-                    self.send_header("Content-Type", kind)
-                    self.send_header("Content-Length", str(len(body)))
-                    self.end_headers()
-                    self.wfile.write(body)
-                else:
+                with server.changed:
+                    server.changed.wait_for(lambda: server.replies.get(path) != HOLD or server.stopping)
+                reply = server.replies.get(path)
+                if reply is None or server.stopping:
                     super().do_GET()
+                    return
+                status, kind, body, *cut = reply
+                self.send_response(status)
+                self.send_header("Content-Type", kind)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body[:cut[0]] if cut else body)
+                self.close_connection = True
 
             def log_message(self, *args):
                 pass
@@ -94,7 +106,19 @@ class Server:
         self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 
+    def reply(self, path, reply=None):
+        """Answers `path` with `reply` from now on, or with the file again when it is None."""
+        with self.changed:
+            if reply is None:
+                self.replies.pop(path, None)
+            else:
+                self.replies[path] = reply
+            self.changed.notify_all()
+
     def stop(self):
+        with self.changed:
+            self.stopping = True
+            self.changed.notify_all()
         self.httpd.shutdown()
         self.httpd.server_close()
 
@@ -168,8 +192,12 @@ class Browser:
         self.driver.get_log("performance")
         self.driver.get_log("browser")
 
-    def go(self, url):
-        self.driver.get(url)
+    def go(self, url, wait=True):
+        """Opens `url` in the tab, and waits for its load event unless `wait` is false."""
+        if wait:
+            self.driver.get(url)
+        else:
+            self.cdp("Page.navigate", url=url)
 
     def ready(self):
         """'drawn' once the title is drawn, or the message `ready` was rejected with."""
@@ -185,9 +213,9 @@ class Browser:
 
     def wait_for(self, script, what, *args, limit=WAIT_LIMIT):
         """Asks the page `script` until it is true, from here rather than by a poll inside the page, and
-        returns what it answered."""
+        returns what it answered. A page that is still coming, or going, is asked again."""
         try:
-            return WebDriverWait(self.driver, limit, poll_frequency=0.005).until(
+            return WebDriverWait(self.driver, limit, poll_frequency=0.005, ignored_exceptions=[JavascriptException]).until(
                 lambda driver: driver.execute_script(script, *args))
         except TimeoutException:
             raise AssertionError(f"waited {limit:.0f} s for {what}") from None
