@@ -8,10 +8,16 @@ import os
 import statistics
 import sys
 
-from browser import KEYBOARD, Browser, Server
+try:
+    from browser import KEYBOARD, Browser, Server
+except ImportError as error:
+    raise SystemExit(f"bench: {error}")
 
-LOADS = 15
-LOAD_GOAL, KEY_GOAL, SIZE_GOAL = 300, 16, 64 * 1024
+LOADS, SLOW_LOADS = 15, 5
+LOAD_GOAL, SLOW_GOAL, KEY_GOAL, SIZE_GOAL = 300, 3000, 16, 64 * 1024
+# A slow phone on a slow network: its processor six times slower, 400 ms round trips, 400 kbit/s each way.
+SLOW_PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True, "touch": True}
+SLOW_NETWORK = {"offline": False, "latency": 400, "downloadThroughput": 400_000 / 8, "uploadThroughput": 400_000 / 8}
 # Through the title and help, then round the main screen, the answers, hints and both dialogs.
 PRESSES = ["START", "START"] + 4 * [
     "UP", "RIGHT", "A", "B", "DOWN", "LEFT", "A", "START", "B", "A", "B", "R", "SELECT", "DOWN", "DOWN", "A",
@@ -40,12 +46,16 @@ def report(what, value, unit, goal, goal_text, note=""):
           + (f"  ({note})" if note else ""))
 
 
-def load_figure(browser, server):
+def load_times(browser, server, loads, viewport=None, slow=False):
+    """Page load to the title drawn, by the page's clock, for `loads` first visits."""
     times = []
-    for _ in range(LOADS):
-        browser.tab(scripts=[STAMP])
+    for _ in range(loads):
+        browser.tab(viewport, scripts=[STAMP])
         browser.cdp("Network.enable")
         browser.cdp("Network.setCacheDisabled", cacheDisabled=True)
+        if slow:
+            browser.cdp("Emulation.setCPUThrottlingRate", rate=6)
+            browser.cdp("Network.emulateNetworkConditions", **SLOW_NETWORK)
         asked = len(server.requests)
         browser.go(server.url)
         if browser.ready() != "drawn":
@@ -53,8 +63,16 @@ def load_figure(browser, server):
         times.append(browser.js("return window.bench.draws[0];"))
         if "/tolvane.wasm" not in server.requests[asked:]:
             raise SystemExit("a load took tolvane.wasm from the cache")
+    return times
+
+
+def load_figures(browser, server):
+    times = load_times(browser, server, LOADS)
     report("page load to the title drawn", statistics.median(times), "ms", LOAD_GOAL, f"{LOAD_GOAL} ms",
            f"median of {LOADS} loads, uncached; {min(times):.1f} to {max(times):.1f}")
+    times = load_times(browser, server, SLOW_LOADS, SLOW_PHONE, slow=True)
+    report("the same on a slow phone (CPU / 6, 400 ms, 400 kbit/s)", statistics.median(times), "ms", SLOW_GOAL,
+           f"{SLOW_GOAL:,} ms", f"median of {SLOW_LOADS} first visits; {min(times):.1f} to {max(times):.1f}")
 
 
 def key_figure(browser, server):
@@ -90,11 +108,14 @@ def size_figure(folder):
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "build/web"
-    with Server(folder) as server, Browser() as browser:
-        print(f"Web page {folder} in headless Chromium {browser.version} (times from the page's clock):")
-        load_figure(browser, server)
-        key_figure(browser, server)
-        size_figure(folder)
+    try:
+        with Server(folder) as server, Browser() as browser:
+            print(f"Web page {folder} in headless Chromium {browser.version} (times from the page's clock):")
+            load_figures(browser, server)
+            key_figure(browser, server)
+            size_figure(folder)
+    except FileNotFoundError as error:
+        raise SystemExit(f"bench: {error}")
     if misses:
         print(f"{misses} figure{'' if misses == 1 else 's'} miss{'es' if misses == 1 else ''} the goal.")
 
