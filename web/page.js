@@ -132,10 +132,11 @@
     // is on a whole CSS pixel, where boxes are drawn, and the picture on from there to a device pixel.
     const box = canvas.getBoundingClientRect();
     const x = box.left + scrollX, y = box.top + scrollY;
+    const onward = (at) => (Math.ceil(at * ratio - 0.001) - at * ratio) / ratio + 'px';
     game.style.setProperty('--nudge-x', Math.floor(x) - x + 'px');
     game.style.setProperty('--nudge-y', Math.floor(y) - y + 'px');
-    screen.style.setProperty('--tx', (Math.ceil(Math.floor(x) * ratio - 0.001) - Math.floor(x) * ratio) / ratio + 'px');
-    screen.style.setProperty('--ty', (Math.ceil(Math.floor(y) * ratio - 0.001) - Math.floor(y) * ratio) / ratio + 'px');
+    screen.style.setProperty('--tx', onward(Math.floor(x)));
+    screen.style.setProperty('--ty', onward(Math.floor(y)));
     layout = { how, scale, ratio, width, height };
   }
   fit();
