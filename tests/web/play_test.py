@@ -69,6 +69,8 @@ class Play(PageTest):
     def test_keys_by_character_by_place_and_on_a_focused_button(self):
         b = self.browser
         b.open(self.url)
+        self.assertGreater(b.js("return document.documentElement.scrollHeight - innerHeight;"), 0,
+                           "the page cannot scroll, so Space could not be seen scrolling it")
         b.js("window.unprevented = [];"
              "window.addEventListener('keydown', (event) => { if (!event.defaultPrevented) window.unprevented.push(event.key); });")
         for what, how, button in KEYS:
