@@ -1,7 +1,9 @@
 // Writes the page (index.html) from its template with the key table's rows, made from the
-// controls table: each row names the keys that a browser reports and the buttons they press.
+// controls table: each row names the keys that a browser reports, the gamepad's buttons and the
+// console buttons they press.
 //
 //     keytable TEMPLATE OUT     (run by node at build time)
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -56,30 +58,42 @@ std::string keysCell(const std::string &keys) {
     return out;
 }
 
+// "ITEM:BUTTON ..." from `list`, one item a button in the order of `names`, or "" when the counts
+// differ.
+std::string paired(const std::vector<const keypad::Named *> &names, const char *list) {
+    const std::vector<std::string> items = split(list, " ");
+    std::string pairs;
+    if (items.size() != names.size()) return pairs;
+    for (size_t i = 0; i < names.size(); i++) pairs += (i ? " " : "") + items[i] + ":" + names[i]->name;
+    return pairs;
+}
+
 // The table's rows, or "" after saying on stderr which line of the controls table does not add up.
 std::string rows() {
     std::string out;
     for (const controls::Control &control : controls::TABLE) {
         if (control.page == nullptr) continue;
-        const std::vector<std::string> names = split(control.buttons, " / "), keys = split(control.page, " ");
-        std::string pairs;
+        std::vector<const keypad::Named *> names;
         uint16_t pressed = 0;
-        for (size_t i = 0; i < names.size(); i++) {
-            const keypad::Named *named = button(names[i]);
-            if (named == nullptr || names.size() != keys.size()) {
-                fprintf(stderr, "keytable: the line \"%s\" names its buttons and its page keys differently\n",
-                        control.buttons);
-                return "";
-            }
-            pairs += (i ? " " : "") + keys[i] + ":" + named->name;
-            pressed |= named->bit;
+        for (const std::string &name : split(control.buttons, " / ")) {
+            names.push_back(button(name));
+            pressed |= names.back() ? names.back()->bit : 0;
         }
-        if (control.kind != controls::BUTTONS || pressed != control.pad) {
+        if (control.kind != controls::BUTTONS || pressed != control.pad ||
+            std::find(names.begin(), names.end(), nullptr) != names.end()) {
             fprintf(stderr, "keytable: the line \"%s\" presses other buttons than it names\n", control.buttons);
             return "";
         }
-        out += "      <tr data-keys=\"" + escaped(pairs) + "\"><td>" + escaped(control.buttons) + "</td><td>" +
-               keysCell(control.keys) + "</td><td>" + escaped(control.action) + "</td></tr>\n";
+        const std::string keys = paired(names, control.page);
+        const std::string pad = control.numbers ? paired(names, control.numbers) : "";
+        if (keys.empty() || pad.empty() || control.gamepad == nullptr) {
+            fprintf(stderr, "keytable: the line \"%s\" names its buttons, page keys and gamepad buttons differently\n",
+                    control.buttons);
+            return "";
+        }
+        out += "      <tr data-keys=\"" + escaped(keys) + "\" data-pad=\"" + escaped(pad) + "\"><td>" +
+               escaped(control.buttons) + "</td><td>" + keysCell(control.keys) + "</td><td>" + escaped(control.gamepad) +
+               "</td><td>" + escaped(control.action) + "</td></tr>\n";
     }
     return out;
 }

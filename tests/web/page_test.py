@@ -4,6 +4,7 @@ no request outside the folder, and no work while the game waits."""
 
 import base64
 import os
+import pathlib
 import re
 import subprocess
 import time
@@ -95,6 +96,14 @@ COUNTS = """
              waiting: window.tolvane.waiting, presses: window.tolvane.presses };"""
 
 
+def readme_gamepad():
+    """The gamepad column of the README's controls table, a line a console button."""
+    readme = pathlib.Path(__file__).resolve().parents[2] / "README.md"
+    table = readme.read_text().split("\n## Controls\n")[1].split("\n## ")[0]
+    lines = [line for line in table.splitlines() if line.startswith("|")][2:]
+    return [cells[3].strip() for cells in (line.split("|") for line in lines) if cells[1].strip()]
+
+
 def help_controls():
     """The controls lines of the terminal player's --help, each as its cells (the player's own keys have no
     button, so two)."""
@@ -104,7 +113,7 @@ def help_controls():
 
 
 class Page(PageTest):
-    def test_title_what_the_quiz_is_and_the_key_table_of_the_terminal_player(self):
+    def test_title_what_the_quiz_is_and_the_key_table_of_the_terminal_player_and_the_readme(self):
         self.browser.open(self.url)
         text = self.browser.js("""return {
             title: document.title,
@@ -115,10 +124,12 @@ class Page(PageTest):
         self.assertRegex(text["title"], "Tolvane")
         self.assertEqual(text["heading"], "Tolvane")
         self.assertRegex(text["about"], "66 books of the Bible")
-        # Every line of --help that presses the console's buttons, the player's own keys left out.
+        # Every line of --help that presses the console's buttons, the player's own keys left out; and the
+        # gamepad's column, which the player has not, as the README's.
         buttons = [cells for cells in help_controls() if len(cells) == 3]
         self.assertGreaterEqual(len(buttons), 7)
-        self.assertEqual(text["keys"], buttons)
+        self.assertEqual([[button, key, action] for button, key, _, action in text["keys"]], buttons)
+        self.assertEqual([pad for _, _, pad, _ in text["keys"]], readme_gamepad())
 
     def test_the_rows_as_text_and_one_announcement_a_press(self):
         b = self.browser
