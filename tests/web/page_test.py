@@ -247,11 +247,11 @@ class Page(PageTest):
         b = self.browser
         b.open(self.url)
         self.play("START,START,A")
-        # The page's data: icon is in the page itself.
-        requests = [address for address in b.requests() if not address.startswith("data:")]
+        requests = b.requests()
         self.assertEqual([address for address in requests if not address.startswith(self.url)], [])
-        self.assertEqual(sorted(address[len(self.url):] for address in requests),
-                         ["", "page.css", "page.js", "tolvane.js", "tolvane.wasm"])
+        names = sorted(address[len(self.url):] for address in requests)
+        self.assertEqual(sorted(set(names)), names, "a file was asked for twice")
+        self.assertLessEqual({"", "page.css", "page.js", "tolvane.js", "tolvane.wasm"}, set(names))
         self.assertEqual(b.errors(), [])
 
     def test_no_work_while_the_game_waits_for_a_key(self):

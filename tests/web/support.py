@@ -23,11 +23,13 @@ def journey():
 
 
 class PageTest(unittest.TestCase):
-    """One browser and one server on the page for the class's tests."""
+    """One browser and one server on the page for the class's tests: the page of `served`, at `under`."""
+
+    served, under = FOLDER, ""
 
     @classmethod
     def setUpClass(cls):
-        cls.server = browser.Server(FOLDER)
+        cls.server = browser.Server(cls.served, under=cls.under)
         cls.addClassCleanup(cls.server.stop)
         cls.url = cls.server.url
         cls.browser = browser.Browser()

@@ -68,11 +68,12 @@ HOLD = "hold"
 
 
 class Server:
-    """Serves `folder` on 127.0.0.1 at a port the system picks, and logs the paths asked for.
+    """Serves `folder` on 127.0.0.1 at `port` (by default one the system picks), and logs the paths asked
+    for. With `under` ("games/tolvane/") the folder is served at that path, and nothing else is.
     `replies` maps a path ("/tolvane.wasm") to what is sent instead of the file: (status, content type,
     body), the same with a fourth item, the number of bytes after which the connection breaks, or HOLD."""
 
-    def __init__(self, folder, replies=None):
+    def __init__(self, folder, replies=None, port=0, under=""):
         if not os.path.isfile(os.path.join(folder, "index.html")):
             raise FileNotFoundError(f"no page in {folder} (run make web)")
         self.requests = []
@@ -80,6 +81,7 @@ class Server:
         self.changed = threading.Condition()
         self.stopping = False
         server = self
+        prefix = "/" + under
 
         class Handler(http.server.SimpleHTTPRequestHandler):
             def do_GET(self):
@@ -88,7 +90,10 @@ class Server:
                 with server.changed:
                     server.changed.wait_for(lambda: server.replies.get(path) != HOLD or server.stopping)
                 reply = server.replies.get(path)
+                if not path.startswith(prefix):
+                    reply = (404, "text/plain", b"not here")
                 if reply is None or server.stopping:
+                    self.path = "/" + self.path[len(prefix):]
                     super().do_GET()
                     return
                 status, kind, body, *cut = reply
@@ -102,8 +107,9 @@ class Server:
             def log_message(self, *args):
                 pass
 
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
-        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), functools.partial(Handler, directory=folder))
+        self.port = self.httpd.server_address[1]
+        self.url = f"http://127.0.0.1:{self.port}{prefix}"
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 
     def reply(self, path, reply=None):
@@ -116,7 +122,10 @@ class Server:
             self.changed.notify_all()
 
     def stop(self):
+        """Stops serving and closes the port; the server is not started again."""
         with self.changed:
+            if self.stopping:
+                return
             self.stopping = True
             self.changed.notify_all()
         self.httpd.shutdown()
