@@ -86,7 +86,14 @@
       for (const button of padButtons) button.removeAttribute('aria-disabled');
       load.settled();
       resolveReady();
+      keepForOffline();
     }
+  }
+
+  // The page's files kept by the browser for playing offline, where it can (not from a file: address
+  // or an insecure origin, nor in a browser without service workers); elsewhere the page plays as it is.
+  function keepForOffline() {
+    if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
   }
 
   // Layout: the largest whole scale, in device pixels, at which the screen and every button are in

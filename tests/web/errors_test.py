@@ -129,7 +129,9 @@ class Errors(unittest.TestCase):
             b.press(KEYBOARD["START"])
             b.settled(1)
             self.assertEqual(b.js("return window.tolvane.rows();"), journey()[1]["rows"])
-            self.assertEqual(server.requests.count("/tolvane.wasm"), 1)
+            # The page's own requests: the service worker stores its copy later.
+            self.assertEqual([address for address in b.requests() if address.endswith("/tolvane.wasm")],
+                             [server.url + "tolvane.wasm"])
             self.assertEqual(b.errors(), [])
 
 
