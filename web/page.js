@@ -15,17 +15,23 @@
   const rowsBox = document.getElementById('rows');
   const said = document.getElementById('said');
   const padButtons = [...document.querySelectorAll('button[data-key]')];
+  const fullButton = document.getElementById('full');
+  const padLine = document.getElementById('gamepad');
   const rowLines = [];
   for (let r = 0; r < ROWS; r++) rowLines.push(rowsBox.appendChild(document.createElement('div')));
 
   // The keys of the key table, by the name a browser gives them, and the letters also by their place
-  // on the keyboard, for layouts that have no such letter.
-  const byKey = new Map(), byPlace = new Map();
+  // on the keyboard, for layouts that have no such letter; and the gamepad's buttons by number.
+  const byKey = new Map(), byPlace = new Map(), byNumber = new Map();
   for (const row of document.querySelectorAll('tr[data-keys]')) {
     for (const pair of row.dataset.keys.split(' ')) {
       const [key, name] = pair.split(':');
       byKey.set(key, name);
       if (/^[a-z]$/.test(key)) byPlace.set('Key' + key.toUpperCase(), name);
+    }
+    for (const pair of row.dataset.pad.split(' ')) {
+      const [number, name] = pair.split(':');
+      byNumber.set(Number(number), name);
     }
   }
 
@@ -98,12 +104,23 @@
 
   // Layout: the largest whole scale, in device pixels, at which the screen and every button are in
   // the first view, held upright or, in a wide window where that gives a larger picture, sideways.
+  // The view is the window's, or in full screen the game's own box.
+  function view() {
+    const full = document.fullscreenElement;
+    if (!full) {
+      const root = document.documentElement;
+      return { width: root.clientWidth, height: root.clientHeight, x: scrollX, y: scrollY };
+    }
+    const box = full.getBoundingClientRect();
+    return { width: full.clientWidth, height: full.clientHeight, x: -box.left - full.clientLeft, y: -box.top - full.clientTop };
+  }
+
   function firstView() {
-    const width = document.documentElement.clientWidth, height = document.documentElement.clientHeight;
-    return [screen, ...padButtons].every((element) => {
+    const { width, height, x, y } = view();
+    return [screen, ...padButtons, fullButton].every((element) => {
+      if (element.hidden) return true;
       const box = element.getBoundingClientRect();
-      return box.left + scrollX >= 0 && box.top + scrollY >= 0
-        && box.right + scrollX <= width && box.bottom + scrollY <= height;
+      return box.left + x >= 0 && box.top + y >= 0 && box.right + x <= width && box.bottom + y <= height;
     });
   }
 
@@ -122,12 +139,10 @@
 
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const width = document.documentElement.clientWidth, height = document.documentElement.clientHeight;
+    const { width, height } = view();
     const most = Math.max(1, Math.floor(width * ratio / WIDTH));
     page.dataset.intro = 'below';
-    for (const [box, name] of [[game, '--nudge-x'], [game, '--nudge-y'], [screen, '--tx'], [screen, '--ty']]) {
-      box.style.setProperty(name, '0px');
-    }
+    for (const name of ['--nudge-x', '--nudge-y', '--tx', '--ty']) screen.style.setProperty(name, '0px');
     const upright = largest('upright', most, ratio);
     const side = width > height ? largest('side', most, ratio) : 0;
     const how = side > upright || (!upright && width > height) ? 'side' : 'upright';
@@ -135,13 +150,13 @@
     setLayout(how, scale, ratio);
     page.dataset.intro = 'above';
     if (!firstView()) page.dataset.intro = 'below';
-    // Every console pixel on whole device pixels: the game moved up and left until the picture's corner
-    // is on a whole CSS pixel, where boxes are drawn, and the picture on from there to a device pixel.
+    // Every console pixel on whole device pixels: the screen moved up and left until the picture's
+    // corner is on a whole CSS pixel, where boxes are drawn, and the picture on from there to a device pixel.
     const box = canvas.getBoundingClientRect();
     const x = box.left + scrollX, y = box.top + scrollY;
     const onward = (at) => (Math.ceil(at * ratio - 0.001) - at * ratio) / ratio + 'px';
-    game.style.setProperty('--nudge-x', Math.floor(x) - x + 'px');
-    game.style.setProperty('--nudge-y', Math.floor(y) - y + 'px');
+    screen.style.setProperty('--nudge-x', Math.floor(x) - x + 'px');
+    screen.style.setProperty('--nudge-y', Math.floor(y) - y + 'px');
     screen.style.setProperty('--tx', onward(Math.floor(x)));
     screen.style.setProperty('--ty', onward(Math.floor(y)));
     layout = { how, scale, ratio, width, height };
@@ -208,6 +223,70 @@
     });
   }
   game.addEventListener('contextmenu', (event) => event.preventDefault());
+
+  // Full screen for the game alone, where the browser allows it; Escape leaves it, as always.
+  if (document.fullscreenEnabled && game.requestFullscreen) {
+    fullButton.hidden = false;
+    fullButton.addEventListener('click', () => {
+      if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+      else game.requestFullscreen({ navigationUI: 'hide' }).catch(() => {});
+    });
+    document.addEventListener('fullscreenchange', () => {
+      fullButton.setAttribute('aria-pressed', String(document.fullscreenElement === game));
+      fit();
+    });
+  }
+
+  // Gamepads with the standard mapping: the key table's buttons by number, and the left stick as the
+  // direction pad, pushed well over to press and let back most of the way to release. They are read
+  // once a display frame while one is connected, and not at all otherwise.
+  const PUSHED = 0.6, LET_GO = 0.35;
+  const sticks = new Map();  // each pad's stick's held direction
+  let padsDown = new Set(), reading = 0;
+
+  function stick(pad) {
+    const [x = 0, y = 0] = pad.axes;
+    const along = { LEFT: -x, RIGHT: x, UP: -y, DOWN: y };
+    let held = sticks.get(pad.index);
+    if (!held || along[held] < LET_GO) {
+      const [name, most] = Object.entries(along).reduce((best, next) => (next[1] > best[1] ? next : best));
+      held = most >= PUSHED ? name : null;
+      sticks.set(pad.index, held);
+    }
+    return held;
+  }
+
+  function readPads() {
+    const pads = [...navigator.getGamepads()].filter((pad) => pad && pad.connected);
+    const playing = pads.filter((pad) => pad.mapping === 'standard');
+    const down = new Set();
+    for (const pad of playing) {
+      for (const [number, name] of byNumber) if (pad.buttons[number] && pad.buttons[number].pressed) down.add(name);
+      const held = stick(pad);
+      if (held) down.add(held);
+    }
+    for (const name of down) if (!padsDown.has(name)) press(name);
+    padsDown = down;
+    for (const index of sticks.keys()) if (!playing.some((pad) => pad.index === index)) sticks.delete(index);
+    let line = '';
+    if (playing.length === 1) line = 'A gamepad is connected: it plays as the console\'s buttons (see the key table).';
+    else if (playing.length) line = `${playing.length} gamepads are connected: they play as the console's buttons.`;
+    else if (pads.length) line = 'A gamepad is connected, but this browser does not know where its buttons are, so it cannot play.';
+    if (padLine.textContent !== line) padLine.textContent = line;
+    padLine.hidden = !line;
+    return pads.length > 0;
+  }
+
+  function everyFrame() {
+    reading = readPads() ? requestAnimationFrame(everyFrame) : 0;
+  }
+  if (navigator.getGamepads) {
+    for (const change of ['gamepadconnected', 'gamepaddisconnected']) {
+      window.addEventListener(change, () => {
+        if (!reading) everyFrame();
+      });
+    }
+  }
 
   window.tolvane = {
     ready,

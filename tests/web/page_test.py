@@ -10,7 +10,7 @@ import subprocess
 import time
 import unittest
 
-from support import KEYBOARD, PageTest
+from support import COUNT_TIME, KEYBOARD, PageTest
 
 # (what, viewport, the least scale in device pixels, the layout)
 PHONE = {"mobile": True, "touch": True}
@@ -65,22 +65,6 @@ SAME_PICTURE = """return (async (png, scale) => {
     }
     return null;
   })(...arguments);"""
-
-# Counts every way of asking for time, and the timers not yet run or cleared.
-COUNT_TIME = """
-    window.asked = [];
-    window.pending = new Set();
-    for (const name of ['setTimeout', 'setInterval', 'requestAnimationFrame', 'requestIdleCallback', 'queueMicrotask']) {
-      const original = window[name];
-      if (original) window[name] = function (...args) { window.asked.push(name); return original.apply(this, args); };
-    }
-    const setTimer = window.setTimeout, clearTimer = window.clearTimeout;
-    window.setTimeout = function (run, ...rest) {
-      const id = setTimer((...args) => { window.pending.delete(id); run(...args); }, ...rest);
-      window.pending.add(id);
-      return id;
-    };
-    window.clearTimeout = (id) => { window.pending.delete(id); clearTimer(id); };"""
 
 # Counts every call into the game's page hooks, from the first call on.
 COUNTS = """
