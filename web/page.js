@@ -152,8 +152,8 @@
     if (!firstView()) page.dataset.intro = 'below';
     // Every console pixel on whole device pixels: the screen moved up and left until the picture's
     // corner is on a whole CSS pixel, where boxes are drawn, and the picture on from there to a device pixel.
-    const box = canvas.getBoundingClientRect();
-    const x = box.left + scrollX, y = box.top + scrollY;
+    const box = canvas.getBoundingClientRect(), room = view();
+    const x = box.left + room.x, y = box.top + room.y;
     const onward = (at) => (Math.ceil(at * ratio - 0.001) - at * ratio) / ratio + 'px';
     screen.style.setProperty('--nudge-x', Math.floor(x) - x + 'px');
     screen.style.setProperty('--nudge-y', Math.floor(y) - y + 'px');
