@@ -115,7 +115,7 @@ bench: rom host web browser
 SHOTS := title: help:START main:START 'answered:UP*12,A' menu:SELECT
 screenshots: rom host web browser
 	@"$(HOST)/tools/screenshot/tolvane-shot" --rom "$(BUILD)/tolvane.gba" --out docs $(SHOTS)
-	@/usr/bin/python3 -B tools/web/shot.py "$(WEB)" docs/web.png
+	@/usr/bin/python3 -B tools/web/shot.py "$(WEB)" docs
 
 clean:
 	rm -rf "$(BUILD)"

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "keypad.h"
@@ -27,12 +28,18 @@ EM_ASYNC_JS(int, page_wait, (), { return await Module.page.wait(); });
 class PageKeys : public board::Presses {
 private:
     void next() override {
-        int press = page_take();
-        if (press < 0) {
-            show();
-            press = page_wait();
+        for (;;) {
+            int press = page_take();
+            if (press < 0) {
+                show();
+                press = page_wait();
+            }
+            // A number from the page that names no button is no press.
+            if (press >= 0 && press < static_cast<int>(std::size(keypad::NAMES))) {
+                present(keypad::NAMES[press].bit);
+                return;
+            }
         }
-        present(keypad::NAMES[press].bit);
     }
 
     void show() {

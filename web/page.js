@@ -1,51 +1,70 @@
-// The page around the game: loads it, draws its screen, hands it key presses and says what went wrong.
+// The page around the game: loads it, lays it out for the window, draws its screen, hands it presses
+// and says what went wrong (through the page's tolvaneLoad).
 'use strict';
 (function () {
   const WIDTH = 240, HEIGHT = 160, ROWS = 20;
-  // The terminal player's keys.
-  const KEYS = {
-    ArrowUp: 'UP', ArrowDown: 'DOWN', ArrowLeft: 'LEFT', ArrowRight: 'RIGHT',
-    x: 'A', z: 'B', Enter: 'START', Backspace: 'SELECT', a: 'L', s: 'R',
-  };
+  const load = window.tolvaneLoad;
 
+  const page = document.getElementById('page');
+  const game = document.getElementById('game');
+  const screen = document.getElementById('screen');
   const canvas = document.getElementById('picture');
   const context = canvas.getContext('2d', { alpha: false });
   const image = context.createImageData(WIDTH, HEIGHT);
   const message = document.getElementById('message');
   const rowsBox = document.getElementById('rows');
-  const pad = document.querySelector('.pad');
+  const said = document.getElementById('said');
+  const padButtons = [...document.querySelectorAll('button[data-key]')];
+  const fullButton = document.getElementById('full');
+  const padLine = document.getElementById('gamepad');
   const rowLines = [];
   for (let r = 0; r < ROWS; r++) rowLines.push(rowsBox.appendChild(document.createElement('div')));
+
+  // The keys of the key table, by the name a browser gives them, and the letters also by their place
+  // on the keyboard, for layouts that have no such letter; and the gamepad's buttons by number.
+  const byKey = new Map(), byPlace = new Map(), byNumber = new Map();
+  for (const row of document.querySelectorAll('tr[data-keys]')) {
+    for (const pair of row.dataset.keys.split(' ')) {
+      const [key, name] = pair.split(':');
+      byKey.set(key, name);
+      if (/^[a-z]$/.test(key)) byPlace.set('Key' + key.toUpperCase(), name);
+    }
+    for (const pair of row.dataset.pad.split(' ')) {
+      const [number, name] = pair.split(':');
+      byNumber.set(Number(number), name);
+    }
+  }
 
   let buttons = [];        // the game's names of its buttons; a press is handed over as an index
   const queue = [];        // presses not yet taken, by name
   let wake = null;         // resumes the game's wait with a press
-  let presses = 0, started = false, failed = false;
+  let presses = 0, last = null;
+  let state = 'loading';   // then 'live' once the title is drawn, or 'failed'
   let rows = new Array(ROWS).fill('');
+  let layout = null;
 
   let resolveReady, rejectReady;
   const ready = new Promise((resolve, reject) => { resolveReady = resolve; rejectReady = reject; });
   ready.catch(() => {});
 
   function fail(text) {
-    if (failed) return;
-    failed = true;
+    if (state === 'failed') return;
+    state = 'failed';
     queue.length = 0;
     wake = null;
-    message.setAttribute('role', 'alert');
-    message.textContent = text;
-    message.hidden = false;
+    load.fail(text);
     rejectReady(new Error(text));
   }
 
   function take() {
     presses++;
-    return buttons.indexOf(queue.shift());
+    last = queue.shift();
+    return buttons.indexOf(last);
   }
 
-  // Before the title is drawn nobody could have seen what a key would do.
+  // Before the title is drawn nobody could have seen what a press would do.
   function press(name) {
-    if (failed || !started) return;
+    if (state !== 'live' || !buttons.includes(name)) return;
     queue.push(name);
     if (wake) {
       const resume = wake;
@@ -54,56 +73,219 @@
     }
   }
 
+  // The rows that changed are said at once, in one announcement.
   function show(rgba, text) {
     image.data.set(rgba);
     context.putImageData(image, 0, 0);
-    const lines = String.fromCharCode.apply(null, text).split('\n');
+    const lines = String.fromCharCode.apply(null, text).split('\n').slice(0, ROWS);
+    const changed = [];
     for (let r = 0; r < ROWS; r++) {
       if (lines[r] === rows[r]) continue;
       rowLines[r].textContent = lines[r];
+      if (lines[r].trim()) changed.push(lines[r].trim());
     }
-    rows = lines.slice(0, ROWS);
-    if (!started) {
-      started = true;
+    rows = lines;
+    if (changed.length) said.textContent = changed.join('\n');
+    if (state === 'loading') {
+      state = 'live';
       message.hidden = true;
+      for (const button of padButtons) button.removeAttribute('aria-disabled');
+      load.settled();
       resolveReady();
+      keepForOffline();
     }
   }
 
-  // The largest whole scale, in device pixels, that fits the width and leaves the buttons in view.
+  // The page's files kept by the browser for playing offline, where it can (not from a file: address
+  // or an insecure origin, nor in a browser without service workers); elsewhere the page plays as it is.
+  function keepForOffline() {
+    if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
+
+  // Layout: the largest whole scale, in device pixels, at which the screen and every button are in
+  // the first view, held upright or, in a wide window where that gives a larger picture, sideways.
+  // The view is the window's, or in full screen the game's own box.
+  function view() {
+    const full = document.fullscreenElement;
+    if (!full) {
+      const root = document.documentElement;
+      return { width: root.clientWidth, height: root.clientHeight, x: scrollX, y: scrollY };
+    }
+    const box = full.getBoundingClientRect();
+    return { width: full.clientWidth, height: full.clientHeight, x: -box.left - full.clientLeft, y: -box.top - full.clientTop };
+  }
+
+  function firstView() {
+    const { width, height, x, y } = view();
+    return [screen, ...padButtons, fullButton].every((element) => {
+      if (element.hidden) return true;
+      const box = element.getBoundingClientRect();
+      return box.left + x >= 0 && box.top + y >= 0 && box.right + x <= width && box.bottom + y <= height;
+    });
+  }
+
+  function setLayout(how, scale, ratio) {
+    game.dataset.layout = how;
+    screen.style.setProperty('--k', scale / ratio);
+  }
+
+  function largest(how, most, ratio) {
+    for (let scale = most; scale >= 1; scale--) {
+      setLayout(how, scale, ratio);
+      if (firstView()) return scale;
+    }
+    return 0;
+  }
+
   function fit() {
     const ratio = window.devicePixelRatio || 1;
-    const box = canvas.parentElement;
-    const style = getComputedStyle(box);
-    const width = box.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-    const others = pad.getBoundingClientRect().bottom + window.scrollY - canvas.getBoundingClientRect().height;
-    const height = window.innerHeight - others - 8;
-    const scale = Math.max(1, Math.floor(Math.min(width * ratio / WIDTH, height * ratio / HEIGHT)));
-    canvas.style.width = WIDTH * scale / ratio + 'px';
-    canvas.style.height = HEIGHT * scale / ratio + 'px';
+    const { width, height } = view();
+    const most = Math.max(1, Math.floor(width * ratio / WIDTH));
+    page.dataset.intro = 'below';
+    for (const name of ['--nudge-x', '--nudge-y', '--tx', '--ty']) screen.style.setProperty(name, '0px');
+    const upright = largest('upright', most, ratio);
+    const side = width > height ? largest('side', most, ratio) : 0;
+    const how = side > upright || (!upright && width > height) ? 'side' : 'upright';
+    const scale = Math.max(upright, side, 1);
+    setLayout(how, scale, ratio);
+    page.dataset.intro = 'above';
+    if (!firstView()) page.dataset.intro = 'below';
+    // Every console pixel on whole device pixels: the screen moved up and left until the picture's
+    // corner is on a whole CSS pixel, where boxes are drawn, and the picture on from there to a device pixel.
+    const box = canvas.getBoundingClientRect(), room = view();
+    const x = box.left + room.x, y = box.top + room.y;
+    const onward = (at) => (Math.ceil(at * ratio - 0.001) - at * ratio) / ratio + 'px';
+    screen.style.setProperty('--nudge-x', Math.floor(x) - x + 'px');
+    screen.style.setProperty('--nudge-y', Math.floor(y) - y + 'px');
+    screen.style.setProperty('--tx', onward(Math.floor(x)));
+    screen.style.setProperty('--ty', onward(Math.floor(y)));
+    layout = { how, scale, ratio, width, height };
   }
   fit();
   window.addEventListener('resize', fit);
+  // A window moved to another screen changes the ratio without a resize.
+  (function watchRatio() {
+    matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`).addEventListener('change', () => {
+      fit();
+      watchRatio();
+    }, { once: true });
+  })();
 
+  // Keys: a key held down is one press, however long it is held.
+  const held = new Set();
+  function padButton(target) {
+    return target instanceof Element ? target.closest('button[data-key]') : null;
+  }
+  function keyButton(event) {
+    const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+    if (/^[a-z]$/.test(key) || byKey.has(key)) return byKey.get(key);
+    return byPlace.get(event.code);
+  }
   window.addEventListener('keydown', (event) => {
-    if (event.ctrlKey || event.altKey || event.metaKey) return;
-    const name = KEYS[event.key.length === 1 ? event.key.toLowerCase() : event.key];
+    if (state !== 'live' || event.ctrlKey || event.altKey || event.metaKey) return;
+    let name;
+    if (event.key === 'Enter' || event.key === ' ') {
+      const button = padButton(event.target);
+      if (button) {
+        name = button.dataset.key;
+      } else if (event.target instanceof Element && event.target.closest('button, a, input, select, textarea')) {
+        return;  // another control's own key
+      } else if (event.key === ' ') {
+        event.preventDefault();
+        return;
+      }
+    }
+    name = name || keyButton(event);
     if (!name) return;
     event.preventDefault();
+    const id = event.code || event.key;
+    if (event.repeat || held.has(id)) return;
+    held.add(id);
     press(name);
   });
+  window.addEventListener('keyup', (event) => {
+    held.delete(event.code || event.key);
+    if (event.key === ' ' && padButton(event.target)) event.preventDefault();
+  });
+  window.addEventListener('blur', () => held.clear());
 
-  for (const button of document.querySelectorAll('button[data-key]')) {
+  // A touch or a click presses at once; sliding off the button afterwards changes nothing.
+  for (const button of padButtons) {
     const name = button.dataset.key;
     button.addEventListener('pointerdown', (event) => {
       if (event.button !== 0) return;
       event.preventDefault();
       press(name);
     });
-    // Space on a focused button; a pointer's click has been played at its pointerdown.
+    // The click that assistive software sends, with no pointer or key before it.
     button.addEventListener('click', (event) => {
       if (event.detail === 0) press(name);
     });
+  }
+  game.addEventListener('contextmenu', (event) => event.preventDefault());
+
+  // Full screen for the game alone, where the browser allows it; Escape leaves it, as always.
+  if (document.fullscreenEnabled && game.requestFullscreen) {
+    fullButton.hidden = false;
+    fullButton.addEventListener('click', () => {
+      if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+      else game.requestFullscreen({ navigationUI: 'hide' }).catch(() => {});
+    });
+    document.addEventListener('fullscreenchange', () => {
+      fullButton.setAttribute('aria-pressed', String(document.fullscreenElement === game));
+      fit();
+    });
+  }
+
+  // Gamepads with the standard mapping: the key table's buttons by number, and the left stick as the
+  // direction pad, pushed well over to press and let back most of the way to release. They are read
+  // once a display frame while one is connected, and not at all otherwise.
+  const PUSHED = 0.6, LET_GO = 0.35;
+  const sticks = new Map();  // each pad's stick's held direction
+  let padsDown = new Set(), reading = 0;
+
+  function stick(pad) {
+    const [x = 0, y = 0] = pad.axes;
+    const along = { LEFT: -x, RIGHT: x, UP: -y, DOWN: y };
+    let held = sticks.get(pad.index);
+    if (!held || along[held] < LET_GO) {
+      const [name, most] = Object.entries(along).reduce((best, next) => (next[1] > best[1] ? next : best));
+      held = most >= PUSHED ? name : null;
+      sticks.set(pad.index, held);
+    }
+    return held;
+  }
+
+  function readPads() {
+    const pads = [...navigator.getGamepads()].filter((pad) => pad && pad.connected);
+    const playing = pads.filter((pad) => pad.mapping === 'standard');
+    const down = new Set();
+    for (const pad of playing) {
+      for (const [number, name] of byNumber) if (pad.buttons[number] && pad.buttons[number].pressed) down.add(name);
+      const held = stick(pad);
+      if (held) down.add(held);
+    }
+    for (const name of down) if (!padsDown.has(name)) press(name);
+    padsDown = down;
+    for (const index of sticks.keys()) if (!playing.some((pad) => pad.index === index)) sticks.delete(index);
+    let line = '';
+    if (playing.length === 1) line = 'A gamepad is connected: it plays as the console\'s buttons (see the key table).';
+    else if (playing.length) line = `${playing.length} gamepads are connected: they play as the console's buttons.`;
+    else if (pads.length) line = 'A gamepad is connected, but this browser does not know where its buttons are, so it cannot play.';
+    if (padLine.textContent !== line) padLine.textContent = line;
+    padLine.hidden = !line;
+    return pads.length > 0;
+  }
+
+  function everyFrame() {
+    reading = readPads() ? requestAnimationFrame(everyFrame) : 0;
+  }
+  if (navigator.getGamepads) {
+    for (const change of ['gamepadconnected', 'gamepaddisconnected']) {
+      window.addEventListener(change, () => {
+        if (!reading) everyFrame();
+      });
+    }
   }
 
   window.tolvane = {
@@ -111,17 +293,50 @@
     rows: () => rows.slice(),
     frame: () => context.getImageData(0, 0, WIDTH, HEIGHT).data,
     get presses() { return presses; },
+    get last() { return last; },
     get waiting() { return wake !== null; },
+    get layout() { return layout; },
   };
 
+  if (location.protocol === 'file:') {
+    fail('This page was opened from the disk, and browsers do not let such a page load the game. '
+      + 'Serve its folder with a web server, as make serve does, and open the address the server gives.');
+    return;
+  }
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     fail('This browser cannot run the game: it has no WebAssembly. A current version of any major browser has it.');
     return;
   }
 
-  let loaded = false, lastError = '';
-  const stopped = (detail) => fail(`The game has stopped because of an error inside it (${detail}). Reload the page to start again.`);
-  const missing = (file) => fail(`The game could not be loaded: its file ${file}. Reload the page to try again.`);
+  // Loading: tolvane.wasm is fetched once (the page preloads it) and compiled as it comes where the
+  // server says it is WebAssembly, else from its bytes.
+  const couldNot = (why) => `The game could not be loaded: ${why}.`;
+  const stopped = (detail) => fail(`The game has stopped because of an error inside it (${detail}).`);
+  class LoadError extends Error {}
+  const wasm = fetch('tolvane.wasm');
+  wasm.catch(() => {});
+
+  async function instantiate(imports) {
+    const response = await wasm;
+    if (!response.ok) throw new LoadError(`its file tolvane.wasm is missing (the server answered ${response.status})`);
+    const type = response.headers.get('Content-Type') || '';
+    if (typeof WebAssembly.instantiateStreaming === 'function' && /^application\/wasm\b/i.test(type)) {
+      return WebAssembly.instantiateStreaming(response, imports);
+    }
+    const bytes = await response.arrayBuffer();
+    if (!bytes.byteLength) throw new LoadError('its file tolvane.wasm is empty');
+    return WebAssembly.instantiate(bytes, imports);
+  }
+
+  function loadFailure(error) {
+    if (error instanceof LoadError) return couldNot(error.message);
+    if (error instanceof WebAssembly.CompileError || error instanceof WebAssembly.LinkError) {
+      return couldNot('its file tolvane.wasm is damaged');
+    }
+    return couldNot('the connection failed while tolvane.wasm was coming');
+  }
+
+  let instantiating = false, running = false, lastError = '';
   window.Module = {
     page: {
       buttons: (names) => { buttons = names.split(','); },
@@ -129,13 +344,24 @@
       show,
       wait: () => new Promise((resume) => { wake = resume; }),
     },
+    instantiateWasm: (imports, done) => {
+      instantiating = true;
+      instantiate(imports).then((result) => done(result.instance, result.module),
+        (error) => fail(loadFailure(error)));
+      return {};
+    },
     print: (text) => console.log(text),
     printErr: (text) => { lastError = text; console.error(text); },
-    onRuntimeInitialized: () => { loaded = true; },
-    onAbort: (what) => (loaded ? stopped(lastError || String(what)) : missing('tolvane.wasm is missing or damaged')),
+    onRuntimeInitialized: () => { running = true; },
+    onAbort: (what) => (running ? stopped(lastError || String(what)) : fail(couldNot('its file tolvane.wasm is damaged'))),
   };
   window.addEventListener('error', (event) => {
-    if (/\/(tolvane|page)\.js$/.test(event.filename || '')) stopped(event.message);
+    if (/\/tolvane\.js$/.test(event.filename || '')) {
+      if (running) stopped(event.message);
+      else fail(couldNot('its file tolvane.js is damaged'));
+    } else if (/\/page\.js$/.test(event.filename || '')) {
+      stopped(event.message);
+    }
   });
   window.addEventListener('unhandledrejection', (event) => {
     if (event.reason instanceof WebAssembly.RuntimeError) stopped(event.reason.message);
@@ -143,6 +369,10 @@
 
   const script = document.createElement('script');
   script.src = 'tolvane.js';
-  script.onerror = () => missing('tolvane.js is missing');
+  script.onerror = () => fail(couldNot('its file tolvane.js is missing, or the connection failed'));
+  // tolvane.js asks for its module as it runs: one that did not is empty or damaged.
+  script.onload = () => {
+    if (!instantiating) fail(couldNot('its file tolvane.js is empty or damaged'));
+  };
   document.body.appendChild(script);
 })();

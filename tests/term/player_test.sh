@@ -304,13 +304,13 @@ cli)
     [ $status = 2 ] || fail "piped standard input: exit status $status, wanted 2"
     grep -q "standard input is not a terminal" "$work/err" || fail "piped standard input: message was: $(cat "$work/err")"
     [ -s "$work/out" ] && fail "piped standard input: wrote to standard output"
-    # The README's controls table says what --help says, line by line.
+    # The README's controls table says what --help says, line by line, all but its gamepad column (the fourth).
     "$player" --help >"$work/out" 2>&1 </dev/null || fail "--help failed"
     awk '/^Controls/ { on = 1; next } on && /^$/ { exit } on' "$work/out" | sed -E 's/^ +//; s/  +/\t/g' \
         >"$work/help-controls"
     awk '/^## / { on = ($0 == "## Controls"); next } on && /^\|/' "$readme" | tail -n +3 | tr -d '`' |
         awk -F'|' '{ out = ""
-                     for (i = 2; i < NF; i++) { c = $i; gsub(/^ +| +$/, "", c); if (c != "") out = out (out == "" ? "" : "\t") c }
+                     for (i = 2; i < NF; i++) { c = $i; gsub(/^ +| +$/, "", c); if (c != "" && i != 4) out = out (out == "" ? "" : "\t") c }
                      print out }' >"$work/readme-controls"
     [ -s "$work/help-controls" ] || fail "--help lists no controls: $(cat "$work/out")"
     diff "$work/readme-controls" "$work/help-controls" >"$work/diff" ||

@@ -1,9 +1,12 @@
-"""What the page says where the screen would be when the game cannot load or stops."""
+"""What the page says where the screen would be when the game cannot load or stops, within ten seconds, and
+that trying again loads the game once the fault is gone; and a server that sends the game's module as any
+type of file."""
 
-import re
+import os
+import pathlib
 import unittest
 
-from support import FOLDER, KEYBOARD, browser
+from support import FOLDER, KEYBOARD, browser, journey
 
 # Points the console's map at 0x07000000, where the board has no memory: the next screen the game draws
 # stops the board. The console is the one object holding the map ring's address followed by its colours
@@ -20,19 +23,56 @@ MISPLACE_THE_MAP = """
     words[found[0]] = 0x07000000;"""
 
 NOT_FOUND = (404, "text/plain", b"not found")
-NOT_LOADED = r"could not be loaded: its file tolvane\.wasm is missing or damaged"
+WASM = pathlib.Path(FOLDER, "tolvane.wasm").read_bytes()
+PAGE_JS = pathlib.Path(FOLDER, "page.js").read_bytes()
 
+# Each case: the replies of the server (put right again before trying again), or what the tab does.
 CASES = [
-    {"what": "tolvane.wasm missing", "replies": {"/tolvane.wasm": NOT_FOUND}, "message": NOT_LOADED},
-    {"what": "tolvane.wasm damaged", "replies": {"/tolvane.wasm": (200, "application/wasm", b"not a module")},
-     "message": NOT_LOADED},
+    {"what": "tolvane.wasm missing", "replies": {"/tolvane.wasm": NOT_FOUND},
+     "message": r"could not be loaded: its file tolvane\.wasm is missing \(the server answered 404\)"},
+    {"what": "tolvane.wasm empty", "replies": {"/tolvane.wasm": (200, "application/wasm", b"")},
+     "message": r"could not be loaded: its file tolvane\.wasm is (empty|damaged)"},
+    {"what": "tolvane.wasm damaged", "replies": {"/tolvane.wasm": (200, "application/octet-stream", b"not a module")},
+     "message": r"could not be loaded: its file tolvane\.wasm is damaged"},
+    {"what": "the connection breaking in the middle of tolvane.wasm",
+     "replies": {"/tolvane.wasm": (200, "application/wasm", WASM, len(WASM) // 2)},
+     "message": r"could not be loaded: the connection failed while tolvane\.wasm was coming"},
+    {"what": "the network failing tolvane.wasm", "blocked": ["*/tolvane.wasm"],
+     "message": r"could not be loaded: the connection failed while tolvane\.wasm was coming"},
+    {"what": "tolvane.wasm that does not come", "replies": {"/tolvane.wasm": browser.HOLD},
+     "message": r"taking long to load", "comes": True},
     {"what": "tolvane.js missing", "replies": {"/tolvane.js": NOT_FOUND},
      "message": r"could not be loaded: its file tolvane\.js is missing"},
+    {"what": "tolvane.js empty", "replies": {"/tolvane.js": (200, "text/javascript", b"")},
+     "message": r"could not be loaded: its file tolvane\.js is empty or damaged"},
+    {"what": "page.js missing", "replies": {"/page.js": NOT_FOUND},
+     "message": r"could not be loaded: its file page\.js is missing or damaged"},
+    {"what": "page.js cut short", "replies": {"/page.js": (200, "text/javascript", PAGE_JS[:len(PAGE_JS) // 2])},
+     "message": r"could not be loaded: its file page\.js is missing or damaged"},
     {"what": "a browser without WebAssembly", "scripts": ["delete window.WebAssembly;"],
      "message": r"cannot run the game: it has no WebAssembly"},
-    {"what": "the board stopped on a bad address", "loads": True,
+    {"what": "the page opened from the disk", "file": True,
+     "message": r"opened from the disk.*[Ss]erve its folder.*make serve"},
+    {"what": "the board stopped on a bad address", "stops": True,
      "message": r"stopped because of an error inside it \(board: 16-bit access to unmapped address 0x07000000\)"},
 ]
+
+SHOWN = """
+    const message = document.getElementById('message'), screen = document.getElementById('screen');
+    const again = document.getElementById('again');
+    if (message.hidden || again.hidden) return null;
+    const m = message.getBoundingClientRect(), s = screen.getBoundingClientRect();
+    return {
+      text: message.textContent.trim(),
+      inside: m.width > 0 && m.height > 0 && m.left >= s.left && m.right <= s.right && m.top >= s.top && m.bottom <= s.bottom,
+      live: document.querySelectorAll('button[data-key]:not([aria-disabled="true"])').length,
+      waiting: Boolean(window.tolvane && window.tolvane.waiting),
+      presses: window.tolvane ? window.tolvane.presses : 0,
+    };"""
+
+# Marks the page, so that a page loaded again is told from it.
+MARK = "window.marked = true;"
+LOADED_AGAIN = "return !window.marked && window.tolvane && window.tolvane.waiting && window.tolvane.presses === 0;"
 
 
 class Errors(unittest.TestCase):
@@ -41,35 +81,58 @@ class Errors(unittest.TestCase):
         cls.browser = browser.Browser()
         cls.addClassCleanup(cls.browser.close)
 
-    def test_errors_are_told_where_the_screen_would_be(self):
+    def test_each_failure_is_told_where_the_screen_would_be_and_trying_again_mends_it(self):
         b = self.browser
         for case in CASES:
             # A server of its own for each case, so that no file comes from the cache of another.
             with self.subTest(case["what"]), browser.Server(FOLDER, case.get("replies")) as server:
                 b.tab(scripts=case.get("scripts", ()))
-                b.go(server.url)
-                ready = b.ready()
-                if case.get("loads"):
-                    self.assertEqual(ready, "drawn")
+                if case.get("blocked"):
+                    b.cdp("Network.enable")
+                    b.cdp("Network.setBlockedURLs", urls=case["blocked"])
+                url = pathlib.Path(os.path.abspath(FOLDER), "index.html").as_uri() if case.get("file") else server.url
+                b.go(url, wait=False)
+                if case.get("stops"):
+                    b.wait_for("return window.tolvane && window.tolvane.waiting;", "the title")
                     b.js(MISPLACE_THE_MAP)
                     b.press(KEYBOARD["START"])
-                else:
-                    self.assertRegex(ready, case["message"], "ready is rejected with the message")
-                b.wait_for("return !document.getElementById('message').hidden;", "the message")
-                shown = b.js("""
-                    const message = document.getElementById('message'), screen = document.getElementById('screen');
-                    const m = message.getBoundingClientRect(), s = screen.getBoundingClientRect();
-                    return {
-                      text: message.textContent,
-                      inside: m.width > 0 && m.height > 0 && m.left >= s.left && m.right <= s.right
-                        && m.top >= s.top && m.bottom <= s.bottom,
-                      waiting: window.tolvane.waiting,
-                    };""")
+                shown = b.wait_for(SHOWN, "the message", limit=10)
                 self.assertRegex(shown["text"], case["message"])
                 self.assertTrue(shown["inside"], "the message stands where the screen is")
                 self.assertFalse(shown["waiting"], "no game waits for keys behind the message")
+                self.assertEqual(shown["live"], 0, "buttons look live behind the message")
+                b.press(KEYBOARD["START"])
+                self.assertEqual(b.js(SHOWN)["presses"], shown["presses"], "a key was played behind the message")
                 if case.get("replies"):
                     self.assertTrue(set(case["replies"]) <= set(server.requests), "the page asked for the file")
+                    for path in case["replies"]:
+                        server.reply(path, None)
+                elif case.get("blocked"):
+                    b.cdp("Network.setBlockedURLs", urls=[])
+                else:
+                    continue
+                if case.get("comes"):
+                    # Late is not lost: the game starts when the file comes.
+                    self.assertEqual(b.ready(), "drawn")
+                    self.assertTrue(b.js("return document.getElementById('message').hidden;"))
+                else:
+                    b.js(MARK)
+                    b.click("#again")
+                    b.wait_for(LOADED_AGAIN, "the game after trying again")
+
+    def test_a_server_may_send_the_module_as_any_type_of_file(self):
+        b = self.browser
+        with browser.Server(FOLDER, {"/tolvane.wasm": (200, "application/octet-stream", WASM)}) as server:
+            b.tab()
+            b.go(server.url)
+            self.assertEqual(b.ready(), "drawn")
+            b.press(KEYBOARD["START"])
+            b.settled(1)
+            self.assertEqual(b.js("return window.tolvane.rows();"), journey()[1]["rows"])
+            # The page's own requests: the service worker stores its copy later.
+            self.assertEqual([address for address in b.requests() if address.endswith("/tolvane.wasm")],
+                             [server.url + "tolvane.wasm"])
+            self.assertEqual(b.errors(), [])
 
 
 if __name__ == "__main__":

@@ -1,4 +1,4 @@
-// web-fixtures: prints, as JSON, the journey the web page's tests play (tests/web/journey.h) with
+// web-fixtures: prints, as JSON, the journey the web page's tests play (tests/support/journey.h) with
 // the rows each step must leave, and the cartridge's picture (RGBA, base64) at the steps that
 // compare pictures, taken from the image in the emulator core.
 //

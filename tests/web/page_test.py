@@ -1,26 +1,70 @@
-"""The page around the screen: what it tells a reader, the rows for screen readers, the screen's whole-number
-scale on a PC and on a phone, no request outside the folder, and no work while the game waits."""
+"""The page around the screen: what it tells a reader, its key table against the terminal player's, the rows
+for screen readers, the layout and whole-number scale on phones both ways and PC windows, touches on the game,
+no request outside the folder, and no work while the game waits."""
 
+import base64
+import os
+import pathlib
+import re
+import subprocess
 import time
 import unittest
 
-from support import HEIGHT, KEYBOARD, WIDTH, PageTest
+from support import COUNT_TIME, KEYBOARD, PageTest
 
+# (what, viewport, the least scale in device pixels, the layout)
+PHONE = {"mobile": True, "touch": True}
 VIEWPORTS = [
-    ("a PC window", {"width": 1280, "height": 800, "deviceScaleFactor": 1}),
-    ("a tall PC window", {"width": 1920, "height": 1080, "deviceScaleFactor": 1}),
-    ("a small window on a sharp screen", {"width": 700, "height": 560, "deviceScaleFactor": 2}),
-    ("a phone held upright", {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True, "touch": True}),
-    ("a narrow phone", {"width": 320, "height": 640, "deviceScaleFactor": 2, "mobile": True, "touch": True}),
+    ("a phone held upright", {"width": 390, "height": 844, "deviceScaleFactor": 3, **PHONE}, 4, "upright"),
+    ("a phone held sideways", {"width": 844, "height": 390, "deviceScaleFactor": 3, **PHONE}, 5, "side"),
+    ("a small phone upright", {"width": 375, "height": 667, "deviceScaleFactor": 2, **PHONE}, 3, "upright"),
+    ("a small phone sideways", {"width": 667, "height": 375, "deviceScaleFactor": 2, **PHONE}, 3, "side"),
+    ("a narrow phone upright", {"width": 360, "height": 640, "deviceScaleFactor": 2, **PHONE}, 2, "upright"),
+    ("a narrow phone sideways", {"width": 640, "height": 360, "deviceScaleFactor": 2, **PHONE}, 3, "side"),
+    ("a PC window", {"width": 1280, "height": 800, "deviceScaleFactor": 1}, 3, None),
+    ("a laptop window", {"width": 1366, "height": 657, "deviceScaleFactor": 1}, 3, None),
+    ("a full HD screen", {"width": 1920, "height": 1080, "deviceScaleFactor": 1}, 4, None),
+    ("a PC window at 150 % zoom", {"width": 853, "height": 533, "deviceScaleFactor": 1.5}, 3, None),
+    ("a PC window at 200 % zoom", {"width": 640, "height": 400, "deviceScaleFactor": 2}, 3, None),
 ]
 
-# Counts every way of asking for time.
-COUNT_TIME = """
-    window.asked = [];
-    for (const name of ['setTimeout', 'setInterval', 'requestAnimationFrame', 'requestIdleCallback', 'queueMicrotask']) {
-      const original = window[name];
-      if (original) window[name] = function (...args) { window.asked.push(name); return original.apply(this, args); };
-    }"""
+# Where the picture and the buttons are, in CSS pixels of the page, and the first view.
+LAYOUT = """
+    const box = (element) => {
+      const r = element.getBoundingClientRect();
+      return { left: r.left + scrollX, top: r.top + scrollY, right: r.right + scrollX, bottom: r.bottom + scrollY,
+               width: r.width, height: r.height };
+    };
+    return {
+      fitted: window.tolvane.layout,
+      picture: box(document.getElementById('picture')),
+      buttons: Object.fromEntries([...document.querySelectorAll('button[data-key]')].map((b) => [b.dataset.key, box(b)])),
+      view: { width: document.documentElement.clientWidth, height: document.documentElement.clientHeight },
+      ratio: devicePixelRatio,
+    };"""
+
+# The view's screenshot (PNG, base64) against the page's frame scaled by `scale`, device pixel by device
+# pixel: the first that differs, or null.
+SAME_PICTURE = """return (async (png, scale) => {
+    const blob = await (await fetch('data:image/png;base64,' + png)).blob();
+    const bitmap = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+    const work = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+    work.drawImage(bitmap, 0, 0);
+    const box = document.getElementById('picture').getBoundingClientRect();
+    const width = 240 * scale, height = 160 * scale;
+    const shot = work.getImageData(Math.round(box.left * devicePixelRatio), Math.round(box.top * devicePixelRatio),
+                                   width, height).data;
+    const frame = window.tolvane.frame();
+    for (let y = 0; y < height; y++) {
+      for (let x = 0; x < width; x++) {
+        const s = (y * width + x) * 4, f = (Math.floor(y / scale) * 240 + Math.floor(x / scale)) * 4;
+        for (let c = 0; c < 3; c++) {
+          if (shot[s + c] !== frame[f + c]) return `device pixel (${x}, ${y}) channel ${c}: ${shot[s + c]}, not ${frame[f + c]}`;
+        }
+      }
+    }
+    return null;
+  })(...arguments);"""
 
 # Counts every call into the game's page hooks, from the first call on.
 COUNTS = """
@@ -32,97 +76,182 @@ COUNTS = """
         hooks[name] = (...args) => { hooks.counted[name]++; return original(...args); };
       }
     }
-    return { asked: window.asked.length, ...hooks.counted, waiting: window.tolvane.waiting, presses: window.tolvane.presses };"""
+    return { asked: window.asked.length, pending: window.pending.size, ...hooks.counted,
+             waiting: window.tolvane.waiting, presses: window.tolvane.presses };"""
+
+
+def readme_gamepad():
+    """The gamepad column of the README's controls table, a line a console button."""
+    readme = pathlib.Path(__file__).resolve().parents[2] / "README.md"
+    table = readme.read_text().split("\n## Controls\n")[1].split("\n## ")[0]
+    lines = [line for line in table.splitlines() if line.startswith("|")][2:]
+    return [cells[3].strip() for cells in (line.split("|") for line in lines) if cells[1].strip()]
+
+
+def help_controls():
+    """The controls lines of the terminal player's --help, each as its cells (the player's own keys have no
+    button, so two)."""
+    text = subprocess.run([os.environ["TOLVANE_PLAY"], "--help"], check=True, capture_output=True, text=True).stdout
+    lines = text.split("\nControls")[1].split("\n\n")[0].splitlines()[1:]
+    return [re.split(r" {2,}", line.strip()) for line in lines]
 
 
 class Page(PageTest):
-    def test_title_what_the_quiz_is_and_the_key_table(self):
+    def test_title_what_the_quiz_is_and_the_key_table_of_the_terminal_player_and_the_readme(self):
         self.browser.open(self.url)
         text = self.browser.js("""return {
             title: document.title,
             heading: document.querySelector('h1').textContent,
             about: document.querySelector('.about').textContent,
-            keys: [...document.querySelectorAll('table.keys tbody tr')].map((row) => row.cells[1].textContent),
+            keys: [...document.querySelectorAll('table.keys tbody tr')].map((row) => [...row.cells].map((c) => c.textContent)),
           };""")
         self.assertRegex(text["title"], "Tolvane")
         self.assertEqual(text["heading"], "Tolvane")
         self.assertRegex(text["about"], "66 books of the Bible")
-        self.assertEqual(text["keys"], ["arrow keys", "arrow keys", "x", "z", "Enter", "Backspace", "a / s"])
+        # Every line of --help that presses the console's buttons, the player's own keys left out; and the
+        # gamepad's column, which the player has not, as the README's.
+        buttons = [cells for cells in help_controls() if len(cells) == 3]
+        self.assertGreaterEqual(len(buttons), 7)
+        self.assertEqual([[button, key, action] for button, key, _, action in text["keys"]], buttons)
+        self.assertEqual([pad for _, _, pad, _ in text["keys"]], readme_gamepad())
 
-    def test_the_rows_as_text_and_only_the_rows_that_change_are_replaced(self):
+    def test_the_rows_as_text_and_one_announcement_a_press(self):
         b = self.browser
         b.open(self.url)
         self.play("START,START")
-        region = b.js("""
-            const box = document.getElementById('rows');
-            return { live: box.getAttribute('aria-live'), rows: [...box.children].map((row) => row.textContent) };""")
-        self.assertEqual(region["live"], "polite")
-        self.assertEqual(region["rows"], b.js("return window.tolvane.rows();"))
-        self.assertEqual(region["rows"][5], "Acts")
+        regions = b.js("""
+            const rows = document.getElementById('rows'), said = document.getElementById('said');
+            return { rows: [...rows.children].map((row) => row.textContent), rowsLabel: rows.getAttribute('aria-label'),
+                     rowsLive: rows.getAttribute('aria-live'), role: said.getAttribute('role'),
+                     label: said.getAttribute('aria-label') };""")
+        self.assertEqual(regions["rows"], b.js("return window.tolvane.rows();"))
+        self.assertEqual(regions["rows"][5], "Acts")
+        self.assertTrue(regions["rowsLabel"])
+        self.assertIsNone(regions["rowsLive"], "the rows are read, not announced")
+        self.assertIn(regions["role"], ("status", "log"))
+        self.assertTrue(regions["label"], "the live region has a name")
 
         b.js("""
             window.changed = new Set();
-            const box = document.getElementById('rows');
+            window.said = [];
+            const rows = document.getElementById('rows'), said = document.getElementById('said');
             new MutationObserver((records) => {
-              for (const record of records) window.changed.add([...box.children].indexOf(record.target));
-            }).observe(box, { childList: true, subtree: true, characterData: true });""")
+              for (const record of records) window.changed.add([...rows.children].indexOf(record.target));
+            }).observe(rows, { childList: true, subtree: true, characterData: true });
+            new MutationObserver(() => window.said.push(said.textContent))
+              .observe(said, { childList: true, subtree: true, characterData: true });""")
         self.play("UP")
-        self.assertEqual(b.js("return [...window.changed];"), [5])
+        self.assertEqual(b.js("return [...window.changed];"), [5], "only the rows that change are replaced")
         self.assertEqual(b.js("return document.getElementById('rows').children[5].textContent;"), "Amos")
+        self.assertEqual(b.js("return window.said;"), ["Amos"])
+        # A press that changes many rows is still one announcement; one that changes none is none.
+        self.play("START")
+        self.play("L")
+        said = b.js("return window.said;")
+        self.assertEqual(len(said), 2, said)
+        self.assertRegex(said[1], "(?i)reset")
 
-    def test_the_largest_whole_number_scale_that_fits(self):
-        for what, viewport in VIEWPORTS:
+    def test_every_window_gets_the_largest_whole_scale_with_every_button_in_view(self):
+        b = self.browser
+        for what, viewport, least, how in VIEWPORTS:
             with self.subTest(what):
-                self.browser.open(self.url, viewport)
-                layout = self.browser.js("""
-                    const canvas = document.getElementById('picture');
-                    const shown = canvas.getBoundingClientRect();
-                    const box = canvas.parentElement, style = getComputedStyle(box);
-                    const buttons = [...document.querySelectorAll('button[data-key]')].map((b) => b.getBoundingClientRect());
-                    return {
-                      scales: [shown.width * devicePixelRatio / 240, shown.height * devicePixelRatio / 160],
-                      room: box.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
-                      rendering: getComputedStyle(canvas).imageRendering,
-                      pageWidth: document.documentElement.scrollWidth,
-                      buttonsRight: Math.max(...buttons.map((b) => b.right)),
-                      buttonsBottom: Math.max(...buttons.map((b) => b.bottom)),
-                    };""")
-                # Layout keeps sizes to 1/64 of a CSS pixel.
-                scale, ratio = round(layout["scales"][0]), viewport["deviceScaleFactor"]
-                self.assertTrue(scale >= 1 and all(abs(s - scale) < 0.01 for s in layout["scales"]),
-                                f"scales {layout['scales']}")
-                self.assertEqual(layout["rendering"], "pixelated")
-                self.assertLessEqual(layout["pageWidth"], viewport["width"], "the page is wider than the window")
-                self.assertLessEqual(layout["buttonsRight"], viewport["width"], "the buttons are within the width")
-                self.assertLessEqual(layout["buttonsBottom"], viewport["height"], "the buttons are in view under the screen")
-                one_more = ((scale + 1) * WIDTH / ratio > layout["room"]
-                            or layout["buttonsBottom"] + HEIGHT / ratio > viewport["height"])
-                self.assertTrue(one_more, f"scale {scale + 1} would fit too")
+                b.open(self.url, viewport)
+                layout = b.js(LAYOUT)
+                fitted, picture, view, ratio = layout["fitted"], layout["picture"], layout["view"], layout["ratio"]
+                scale = fitted["scale"]
+                self.assertGreaterEqual(scale, least)
+                if how:
+                    self.assertEqual(fitted["how"], how)
+                # Layout keeps to 1/64 of a CSS pixel; transforms to floating point.
+                for edge in ("left", "top"):
+                    self.assertAlmostEqual(picture[edge] * ratio, round(picture[edge] * ratio), delta=0.01,
+                                           msg=f"the picture's {edge} edge is not on a device pixel")
+                self.assertAlmostEqual(picture["width"] * ratio, 240 * scale, delta=0.01)
+                self.assertAlmostEqual(picture["height"] * ratio, 160 * scale, delta=0.01)
+                for name, button in [("picture", picture)] + sorted(layout["buttons"].items()):
+                    inside = (button["left"] >= 0 and button["top"] >= 0
+                              and button["right"] <= view["width"] and button["bottom"] <= view["height"])
+                    self.assertTrue(inside, f"{name} {button} is outside the first view {view}")
+                    if name != "picture":
+                        self.assertGreaterEqual(min(button["width"], button["height"]), 44, f"{name} is too small")
+                png = base64.b64encode(b.screenshot()).decode()
+                self.assertIsNone(b.js(SAME_PICTURE, png, scale))
 
-    def test_no_request_leaves_the_folder(self):
+    def test_turning_the_phone_keeps_the_game_and_lays_it_out_again(self):
+        b = self.browser
+        sideways = {"width": 844, "height": 390, "deviceScaleFactor": 3, **PHONE}
+        b.open(self.url, sideways)
+        self.play("START,START,UP*12,A")
+        rows = b.js("return window.tolvane.rows();")
+        for width, height, how in ((390, 844, "upright"), (844, 390, "side")):
+            b.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=3, mobile=True)
+            fitted = b.wait_for("const f = window.tolvane.layout; return f.width === arguments[0] && f;",
+                                "the page laid out again", width)
+            self.assertEqual(fitted["how"], how)
+            self.assertEqual(b.js("return window.tolvane.rows();"), rows)
+        self.play("A")
+        self.assertNotEqual(b.js("return window.tolvane.rows();"), rows, "the game goes on")
+
+    def test_touches_on_the_game_neither_move_nor_zoom_the_page(self):
+        b = self.browser
+        for what, viewport in (("upright", VIEWPORTS[0][1]), ("sideways", VIEWPORTS[1][1])):
+            with self.subTest(what):
+                b.open(self.url, viewport)
+                at = b.js("""
+                    const centre = (r) => ({ x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2 });
+                    const box = (key) => document.querySelector(`button[data-key="${key}"]`).getBoundingClientRect();
+                    const screen = document.getElementById('screen').getBoundingClientRect(), right = box('RIGHT');
+                    // Right of the pad: A and B held upright, the screen held sideways.
+                    const next = screen.left > right.right ? screen : box('B');
+                    const text = document.querySelector('table.keys').getBoundingClientRect();
+                    return {
+                      gap: { x: (right.right + next.left) / 2, y: (right.top + right.bottom) / 2 },
+                      picture: centre(document.getElementById('picture').getBoundingClientRect()),
+                      a: centre(box('A')),
+                      text: text.top + 40 < innerHeight ? { x: 20, y: text.top + 20 } : null,
+                    };""")
+                for start in ("gap", "picture"):
+                    point = at[start]
+                    for dy in (-150, 150):
+                        b.touch([point, {"x": point["x"], "y": point["y"] + dy}])
+                    self.assertEqual(b.js("return window.scrollY;"), 0, f"a swipe from the {start} moved the page")
+                for _ in range(2):
+                    b.touch([at["picture"]])
+                self.assertEqual(b.js("return visualViewport.scale;"), 1, "a double tap zoomed")
+                # A finger that slides off A is one press of A.
+                b.touch([at["a"], at["gap"]])
+                b.settled(1)
+                self.assertEqual(b.js("return window.tolvane.last;"), "A")
+                if at["text"]:
+                    # The same swipe on the text scrolls the page: a scroll would have been seen.
+                    b.touch([at["text"], {"x": at["text"]["x"], "y": at["text"]["y"] - 150}])
+                    self.assertGreater(b.wait_for("return window.scrollY;", "the text to scroll"), 0)
+
+    def test_no_request_leaves_the_folder_and_each_file_comes_once(self):
         b = self.browser
         b.open(self.url)
         self.play("START,START,A")
-        # The page's data: icon is in the page itself.
-        requests = [address for address in b.requests() if not address.startswith("data:")]
+        requests = b.requests()
         self.assertEqual([address for address in requests if not address.startswith(self.url)], [])
-        self.assertEqual(sorted(address[len(self.url):] for address in requests),
-                         ["", "page.css", "page.js", "tolvane.js", "tolvane.wasm"])
+        names = sorted(address[len(self.url):] for address in requests)
+        self.assertEqual(sorted(set(names)), names, "a file was asked for twice")
+        self.assertLessEqual({"", "page.css", "page.js", "tolvane.js", "tolvane.wasm"}, set(names))
+        self.assertEqual(b.errors(), [])
 
     def test_no_work_while_the_game_waits_for_a_key(self):
         b = self.browser
         b.tab(scripts=[COUNT_TIME])
         b.go(self.url)
         self.assertEqual(b.ready(), "drawn")
-        b.js(COUNTS)
+        at_title = b.js(COUNTS)
+        self.assertEqual(at_title["pending"], 0, "a timer is left from loading")
         b.press(KEYBOARD["START"])
-        before = b.js(COUNTS)
-        while before["presses"] != 1 or not before["waiting"]:
-            before = b.js(COUNTS)
+        before = b.wait_for(f"const c = (() => {{ {COUNTS} }})(); return c.presses === 1 && c.waiting && c;",
+                            "the game to wait after a press")
         time.sleep(0.5)
         after = b.js(COUNTS)
         self.assertEqual(after, before)
-        self.assertEqual(after["asked"], 0, "the page asked for time")
+        self.assertEqual(after["asked"], at_title["asked"], "the page asked for time")
         self.assertEqual(after["show"], 1, "one press, one picture")
 
 

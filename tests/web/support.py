@@ -1,53 +1,106 @@
 """What the web page's tests share: the served page in a browser, the journey from web-fixtures, and the
 game played through the page."""
 
+import functools
 import json
 import os
 import subprocess
-import sys
 import unittest
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "web"))
 
 import browser
 from browser import HEIGHT, KEYBOARD, WIDTH, expand_keys
 
 FOLDER = os.environ.get("TOLVANE_WEB", "build/web")
 
+# The standard gamepad layout's button numbers for the console's buttons, and the left stick's axes.
+STANDARD = {"B": 0, "A": 1, "L": 4, "R": 5, "SELECT": 8, "START": 9, "UP": 12, "DOWN": 13, "LEFT": 14, "RIGHT": 15}
+STICK = {"LEFT": (-1, 0), "RIGHT": (1, 0), "UP": (0, -1), "DOWN": (0, 1)}
 
+# navigator.getGamepads replaced by one that reports window.pad: connected or not, its mapping, which
+# buttons are pressed and its axes; it counts the reads. plugPad(true or false) connects or unplugs it.
+SCRIPTED_PAD = """
+    window.pad = { connected: false, mapping: 'standard', pressed: new Set(), axes: [0, 0, 0, 0], reads: 0 };
+    Object.defineProperty(Navigator.prototype, 'getGamepads', { configurable: true, value() {
+      pad.reads++;
+      const buttons = [...Array(17).keys()].map((n) => ({ pressed: pad.pressed.has(n), touched: pad.pressed.has(n),
+                                                          value: pad.pressed.has(n) ? 1 : 0 }));
+      const state = { id: 'Scripted pad', index: 0, connected: true, mapping: pad.mapping, timestamp: performance.now(),
+                      axes: pad.axes.slice(), buttons };
+      return [pad.connected ? state : null, null, null, null];
+    } });
+    window.plugPad = (connected) => {
+      pad.connected = connected;
+      window.dispatchEvent(new Event(connected ? 'gamepadconnected' : 'gamepaddisconnected'));
+    };"""
+
+
+@functools.cache
 def journey():
     """The journey's steps: what, keys, rows (None: not checked) and, at some, the cartridge's picture."""
     fixtures = os.environ.get("TOLVANE_FIXTURES")
     if not fixtures:
-        raise SystemExit("TOLVANE_FIXTURES names the web-fixtures program (ctest sets it)")
+        raise RuntimeError("TOLVANE_FIXTURES names the web-fixtures program (ctest sets it)")
     return json.loads(subprocess.run([fixtures], check=True, capture_output=True).stdout)
+
+# Counts every way of asking for time, and the timers not yet run or cleared.
+COUNT_TIME = """
+    window.asked = [];
+    window.pending = new Set();
+    for (const name of ['setTimeout', 'setInterval', 'requestAnimationFrame', 'requestIdleCallback', 'queueMicrotask']) {
+      const original = window[name];
+      if (original) window[name] = function (...args) { window.asked.push(name); return original.apply(this, args); };
+    }
+    const setTimer = window.setTimeout, clearTimer = window.clearTimeout;
+    window.setTimeout = function (run, ...rest) {
+      const id = setTimer((...args) => { window.pending.delete(id); run(...args); }, ...rest);
+      window.pending.add(id);
+      return id;
+    };
+    window.clearTimeout = (id) => { window.pending.delete(id); clearTimer(id); };"""
 
 
 class PageTest(unittest.TestCase):
-    """One browser and one server on the page for the class's tests."""
+    """One browser and one server on the page for the class's tests: the page of `served`, at `under`."""
+
+    served, under = FOLDER, ""
 
     @classmethod
     def setUpClass(cls):
-        cls.server = browser.Server(FOLDER)
+        cls.server = browser.Server(cls.served, under=cls.under)
         cls.addClassCleanup(cls.server.stop)
         cls.url = cls.server.url
         cls.browser = browser.Browser()
         cls.addClassCleanup(cls.browser.close)
 
     def play(self, keys, how="keyboard"):
-        """Presses each button of `keys` ("UP*12,A") with its key, or a click or a tap on its on-screen
-        button, then waits until the game has taken them all."""
+        """Presses each button of `keys` ("UP*12,A") with its key, a click or a tap on its on-screen button,
+        or its button on the scripted gamepad (the directions by the pad and the stick in turn), then waits
+        until the game has taken them all."""
         b = self.browser
         total = b.js("return window.tolvane.presses;")
         names = expand_keys(keys)
-        for name in names:
+        for i, name in enumerate(names):
             if how == "keyboard":
                 b.press(KEYBOARD[name])
             elif how == "mouse":
                 b.click(f'button[data-key="{name}"]')
-            else:
+            elif how == "touch":
                 b.tap(f'button[data-key="{name}"]')
+            elif name in STICK and (total + i) % 2:
+                self.hold_pad(axes=STICK[name])
+            else:
+                self.hold_pad([STANDARD[name]])
         b.settled(total + len(names))
+
+    def hold_pad(self, buttons=(), axes=(0, 0), frames=6):
+        """The scripted gamepad's `buttons` pressed and its left stick at `axes` while the page reads it
+        `frames` times, then all let go until it has read that once."""
+        b = self.browser
+        reads = b.js("pad.pressed = new Set(arguments[0]); pad.axes = [...arguments[1], 0, 0]; return pad.reads;",
+                     list(buttons), list(axes))
+        b.wait_for("return pad.reads >= arguments[0];", "the page to read the gamepad", reads + frames)
+        reads = b.js("pad.pressed.clear(); pad.axes = [0, 0, 0, 0]; return pad.reads;")
+        b.wait_for("return pad.reads >= arguments[0];", "the page to read the gamepad", reads + 1)
 
     def assert_rows(self, step):
         rows = self.browser.js("return window.tolvane.rows();")

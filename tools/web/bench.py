@@ -8,10 +8,18 @@ import os
 import statistics
 import sys
 
-from browser import KEYBOARD, Browser, Server
+try:
+    from browser import KEYBOARD, Browser, Server
+except ImportError as error:
+    raise SystemExit(f"bench: {error}")
 
-LOADS = 15
-LOAD_GOAL, KEY_GOAL, SIZE_GOAL = 300, 16, 64 * 1024
+LOADS, SLOW_LOADS = 15, 5
+LOAD_GOAL, SLOW_GOAL, KEY_GOAL, SIZE_GOAL = 300, 3000, 16, 64 * 1024
+STORED_GOAL, SLOW_STORED_GOAL = 300, 1000
+# A slow phone on a slow network: its processor six times slower, 400 ms round trips, 400 kbit/s each way.
+SLOW_PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True, "touch": True}
+SLOW_NETWORK = {"offline": False, "latency": 400, "downloadThroughput": 400_000 / 8, "uploadThroughput": 400_000 / 8}
+NO_NETWORK = {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1}
 # Through the title and help, then round the main screen, the answers, hints and both dialogs.
 PRESSES = ["START", "START"] + 4 * [
     "UP", "RIGHT", "A", "B", "DOWN", "LEFT", "A", "START", "B", "A", "B", "R", "SELECT", "DOWN", "DOWN", "A",
@@ -40,21 +48,53 @@ def report(what, value, unit, goal, goal_text, note=""):
           + (f"  ({note})" if note else ""))
 
 
-def load_figure(browser, server):
+def load_times(browser, server, loads, viewport=None, network=None, first=True):
+    """Page load to the title drawn, by the page's clock, for `loads` visits: first visits (past the HTTP
+    cache and the service worker), or visits after one whose files the service worker stored; on the slow
+    phone with `network` SLOW_NETWORK."""
     times = []
-    for _ in range(LOADS):
-        browser.tab(scripts=[STAMP])
+    for _ in range(loads):
+        browser.tab(viewport, scripts=[STAMP])
         browser.cdp("Network.enable")
-        browser.cdp("Network.setCacheDisabled", cacheDisabled=True)
+        if first:
+            browser.cdp("Network.setCacheDisabled", cacheDisabled=True)
+            browser.cdp("Network.setBypassServiceWorker", bypass=True)
+        if network is SLOW_NETWORK:
+            browser.cdp("Emulation.setCPUThrottlingRate", rate=6)
+        if network:
+            browser.cdp("Network.emulateNetworkConditions", **network)
         asked = len(server.requests)
         browser.go(server.url)
         if browser.ready() != "drawn":
             raise SystemExit("the page did not draw its title")
         times.append(browser.js("return window.bench.draws[0];"))
-        if "/tolvane.wasm" not in server.requests[asked:]:
-            raise SystemExit("a load took tolvane.wasm from the cache")
+        if first and "/tolvane.wasm" not in server.requests[asked:]:
+            raise SystemExit("a first visit took tolvane.wasm from a cache")
+        if not first and "/tolvane.wasm" in server.requests[asked:]:
+            raise SystemExit("a second visit took tolvane.wasm from the server")
+    return times
+
+
+def load_figures(browser, server):
+    times = load_times(browser, server, LOADS)
     report("page load to the title drawn", statistics.median(times), "ms", LOAD_GOAL, f"{LOAD_GOAL} ms",
            f"median of {LOADS} loads, uncached; {min(times):.1f} to {max(times):.1f}")
+    times = load_times(browser, server, SLOW_LOADS, SLOW_PHONE, SLOW_NETWORK)
+    report("the same on a slow phone (CPU / 6, 400 ms, 400 kbit/s)", statistics.median(times), "ms", SLOW_GOAL,
+           f"{SLOW_GOAL:,} ms", f"median of {SLOW_LOADS} first visits; {min(times):.1f} to {max(times):.1f}")
+
+
+def second_visit_figures(browser, folder):
+    # An origin of its own, visited once for its service worker to store the page.
+    with Server(folder) as server:
+        browser.open(server.url)
+        browser.wait_for("return navigator.serviceWorker.controller !== null;", "the service worker to store the page")
+        times = load_times(browser, server, LOADS, network=NO_NETWORK, first=False)
+        report("a second visit with the network off, to the title drawn", statistics.median(times), "ms",
+               STORED_GOAL, f"{STORED_GOAL} ms", f"median of {LOADS}; {min(times):.1f} to {max(times):.1f}")
+        times = load_times(browser, server, SLOW_LOADS, SLOW_PHONE, SLOW_NETWORK, first=False)
+        report("a second visit on the slow phone", statistics.median(times), "ms", SLOW_STORED_GOAL,
+               f"{SLOW_STORED_GOAL:,} ms", f"median of {SLOW_LOADS}; {min(times):.1f} to {max(times):.1f}")
 
 
 def key_figure(browser, server):
@@ -90,11 +130,15 @@ def size_figure(folder):
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "build/web"
-    with Server(folder) as server, Browser() as browser:
-        print(f"Web page {folder} in headless Chromium {browser.version} (times from the page's clock):")
-        load_figure(browser, server)
-        key_figure(browser, server)
-        size_figure(folder)
+    try:
+        with Server(folder) as server, Browser() as browser:
+            print(f"Web page {folder} in headless Chromium {browser.version} (times from the page's clock):")
+            load_figures(browser, server)
+            second_visit_figures(browser, folder)
+            key_figure(browser, server)
+            size_figure(folder)
+    except FileNotFoundError as error:
+        raise SystemExit(f"bench: {error}")
     if misses:
         print(f"{misses} figure{'' if misses == 1 else 's'} miss{'es' if misses == 1 else ''} the goal.")
 

@@ -9,13 +9,14 @@ import os
 import shutil
 import tempfile
 import threading
-import time
 
 try:
     from selenium import webdriver
+    from selenium.common.exceptions import JavascriptException, TimeoutException
     from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.support.wait import WebDriverWait
 except ImportError as error:
-    raise SystemExit(f"selenium is not installed (Debian package python3-selenium): {error}")
+    raise ImportError(f"selenium is not installed (Debian package python3-selenium): {error}") from error
 
 WIDTH, HEIGHT = 240, 160
 
@@ -30,8 +31,10 @@ KEY_EVENTS = {
     "ArrowUp": ("ArrowUp", 38, ""), "ArrowDown": ("ArrowDown", 40, ""),
     "ArrowLeft": ("ArrowLeft", 37, ""), "ArrowRight": ("ArrowRight", 39, ""),
     "x": ("KeyX", 88, "x"), "z": ("KeyZ", 90, "z"), "a": ("KeyA", 65, "a"), "s": ("KeyS", 83, "s"),
-    "Enter": ("Enter", 13, "\r"), "Backspace": ("Backspace", 8, ""),
+    "Enter": ("Enter", 13, "\r"), "Backspace": ("Backspace", 8, ""), " ": ("Space", 32, " "),
 }
+# The modifier bits of the DevTools protocol's key events.
+ALT, CTRL, META, SHIFT = 1, 2, 4, 8
 
 # A PC window, unless a test asks for another.
 DEFAULT_VIEWPORT = {"width": 800, "height": 900}
@@ -60,38 +63,71 @@ def find_program(setting, names):
     return os.path.join("/usr/bin", names[0])
 
 
-class Server:
-    """Serves `folder` on 127.0.0.1 at a port the system picks, and logs the paths asked for.
-    `replies` maps a path ("/tolvane.wasm") to the (status, content type, body) sent instead of the file."""
+# A reply that never comes, until the server is told otherwise or stops.
+HOLD = "hold"
 
-    def __init__(self, folder, replies=None):
+
+class Server:
+    """Serves `folder` on 127.0.0.1 at `port` (by default one the system picks), and logs the paths asked
+    for. With `under` ("games/tolvane/") the folder is served at that path, and nothing else is.
+    `replies` maps a path ("/tolvane.wasm") to what is sent instead of the file: (status, content type,
+    body), the same with a fourth item, the number of bytes after which the connection breaks, or HOLD."""
+
+    def __init__(self, folder, replies=None, port=0, under=""):
         if not os.path.isfile(os.path.join(folder, "index.html")):
-            raise SystemExit(f"no page in {folder} (run make web)")
+            raise FileNotFoundError(f"no page in {folder} (run make web)")
         self.requests = []
+        self.replies = dict(replies or {})
+        self.changed = threading.Condition()
+        self.stopping = False
         server = self
+        prefix = "/" + under
 
         class Handler(http.server.SimpleHTTPRequestHandler):
             def do_GET(self):
                 path = self.path.split("?")[0]
                 server.requests.append(path)
-                if replies and path in replies:
-                    status, kind, body = replies[path]
-                    self.send_response(status)
-                    self.send_header("Content-Type", kind)
-                    self.send_header("Content-Length", str(len(body)))
-                    self.end_headers()
-                    self.wfile.write(body)
-                else:
+                with server.changed:
+                    server.changed.wait_for(lambda: server.replies.get(path) != HOLD or server.stopping)
+                reply = server.replies.get(path)
+                if not path.startswith(prefix):
+                    reply = (404, "text/plain", b"not here")
+                if reply is None or server.stopping:
+                    self.path = "/" + self.path[len(prefix):]
                     super().do_GET()
+                    return
+                status, kind, body, *cut = reply
+                self.send_response(status)
+                self.send_header("Content-Type", kind)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body[:cut[0]] if cut else body)
+                self.close_connection = True
 
             def log_message(self, *args):
                 pass
 
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
-        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), functools.partial(Handler, directory=folder))
+        self.port = self.httpd.server_address[1]
+        self.url = f"http://127.0.0.1:{self.port}{prefix}"
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 
+    def reply(self, path, reply=None):
+        """Answers `path` with `reply` from now on, or with the file again when it is None."""
+        with self.changed:
+            if reply is None:
+                self.replies.pop(path, None)
+            else:
+                self.replies[path] = reply
+            self.changed.notify_all()
+
     def stop(self):
+        """Stops serving and closes the port; the server is not started again."""
+        with self.changed:
+            if self.stopping:
+                return
+            self.stopping = True
+            self.changed.notify_all()
         self.httpd.shutdown()
         self.httpd.server_close()
 
@@ -111,7 +147,7 @@ class Browser:
         # A missing driver would send selenium looking for one to download.
         for program, package in ((chromium, "chromium"), (driver, "chromium-driver")):
             if not os.access(program, os.X_OK):
-                raise SystemExit(f"{program} is not installed (Debian package {package})")
+                raise FileNotFoundError(f"{program} is not installed (Debian package {package})")
         self.profile = tempfile.mkdtemp(prefix="tolvane-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = chromium
@@ -165,8 +201,12 @@ class Browser:
         self.driver.get_log("performance")
         self.driver.get_log("browser")
 
-    def go(self, url):
-        self.driver.get(url)
+    def go(self, url, wait=True):
+        """Opens `url` in the tab, and waits for its load event unless `wait` is false."""
+        if wait:
+            self.driver.get(url)
+        else:
+            self.cdp("Page.navigate", url=url)
 
     def ready(self):
         """'drawn' once the title is drawn, or the message `ready` was rejected with."""
@@ -180,25 +220,41 @@ class Browser:
         if outcome != "drawn":
             raise AssertionError(f"the page did not draw its title: {outcome}")
 
-    def wait_for(self, script, what, *args):
-        """Asks the page `script` until it is true, from here rather than by a poll inside the page."""
-        limit = time.monotonic() + WAIT_LIMIT
-        while not self.js(script, *args):
-            if time.monotonic() > limit:
-                raise AssertionError(f"waited {WAIT_LIMIT:.0f} s for {what}")
-            time.sleep(0.005)
+    def wait_for(self, script, what, *args, limit=WAIT_LIMIT):
+        """Asks the page `script` until it is true, from here rather than by a poll inside the page, and
+        returns what it answered. A page that is still coming, or going, is asked again."""
+        try:
+            return WebDriverWait(self.driver, limit, poll_frequency=0.005, ignored_exceptions=[JavascriptException]).until(
+                lambda driver: driver.execute_script(script, *args))
+        except TimeoutException:
+            raise AssertionError(f"waited {limit:.0f} s for {what}") from None
 
     def settled(self, presses):
         """Waits until the game has taken `presses` presses in all and is waiting for the next."""
         self.wait_for("return window.tolvane.waiting && window.tolvane.presses === arguments[0];",
                       f"the game to wait after {presses} presses", presses)
 
-    def press(self, key):
-        """A key pressed and released, as a keyboard sends it."""
-        code, number, text = KEY_EVENTS[key]
-        common = {"key": key, "code": code, "windowsVirtualKeyCode": number, "nativeVirtualKeyCode": number}
-        self.cdp("Input.dispatchKeyEvent", type="keyDown" if text else "rawKeyDown", text=text, unmodifiedText=text, **common)
-        self.cdp("Input.dispatchKeyEvent", type="keyUp", **common)
+    def key(self, down, key, code=None, text=None, repeat=False, modifiers=0):
+        """A key going down (or up), as a keyboard sends it: `key` names one of KEY_EVENTS, or with
+        `code` and `text` a key of another layout."""
+        if code is None:
+            code, number, text = KEY_EVENTS[key]
+        else:
+            number = KEY_EVENTS.get(key, (None, 0))[1]
+        common = {"key": key, "code": code, "windowsVirtualKeyCode": number, "nativeVirtualKeyCode": number,
+                  "modifiers": modifiers}
+        if not down:
+            self.cdp("Input.dispatchKeyEvent", type="keyUp", **common)
+        elif text and not modifiers & (CTRL | ALT | META):
+            self.cdp("Input.dispatchKeyEvent", type="keyDown", text=text, unmodifiedText=text, autoRepeat=repeat,
+                     **common)
+        else:
+            self.cdp("Input.dispatchKeyEvent", type="rawKeyDown", autoRepeat=repeat, **common)
+
+    def press(self, key, **how):
+        """A key pressed and released."""
+        self.key(True, key, **how)
+        self.key(False, key, **how)
 
     def centre(self, selector):
         box = self.js("const box = document.querySelector(arguments[0]);"
@@ -217,8 +273,16 @@ class Browser:
 
     def tap(self, selector):
         """A finger put on the element and lifted."""
-        at = self.centre(selector)
-        self.cdp("Input.dispatchTouchEvent", type="touchStart", touchPoints=[at])
+        self.touch([self.centre(selector)])
+
+    def touch(self, path):
+        """A finger put on the first point (x, y in CSS pixels of the view), moved through the others in
+        steps and lifted."""
+        self.cdp("Input.dispatchTouchEvent", type="touchStart", touchPoints=[path[0]])
+        for start, end in zip(path, path[1:]):
+            for step in range(1, 9):
+                at = {axis: start[axis] + (end[axis] - start[axis]) * step / 8 for axis in ("x", "y")}
+                self.cdp("Input.dispatchTouchEvent", type="touchMove", touchPoints=[at])
         self.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
     def frame(self):
@@ -243,7 +307,8 @@ class Browser:
                 out.append(message["params"]["request"]["url"])
         return out
 
-    def screenshot(self, clip):
-        """The part `clip` (x, y, width, height) of the tab as PNG bytes."""
-        shot = self.cdp("Page.captureScreenshot", format="png", clip={**clip, "scale": 1})
+    def screenshot(self, clip=None):
+        """The part `clip` (x, y, width, height in CSS pixels) of the tab, or the whole view, as PNG bytes
+        at the device's resolution."""
+        shot = self.cdp("Page.captureScreenshot", format="png", **({"clip": {**clip, "scale": 1}} if clip else {}))
         return base64.b64decode(shot["data"])
