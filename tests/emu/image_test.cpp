@@ -143,25 +143,62 @@ TEST(CartridgeLayout, ElfSegmentsLoadAsTheImage) {
     EXPECT_EQ(loaded, rom.size());
 }
 
+namespace {
+
+// The files a build product is made from: the sources in `dirs`, and the project's headers they
+// include, directly or through another header.
+std::vector<std::filesystem::path> sourcesOf(const std::vector<const char *> &dirs) {
+    namespace fs = std::filesystem;
+    const fs::path root = TOLVANE_SOURCE_DIR;
+    std::vector<fs::path> files, pending;
+    for (const char *dir : dirs) {
+        for (const fs::directory_entry &file : fs::directory_iterator(root / dir)) {
+            const std::string ext = file.path().extension();
+            if (ext == ".cpp" || ext == ".c" || ext == ".s" || ext == ".in") pending.push_back(file.path());
+        }
+    }
+    while (!pending.empty()) {
+        const fs::path file = pending.back();
+        pending.pop_back();
+        if (std::find(files.begin(), files.end(), file) != files.end()) continue;
+        files.push_back(file);
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);) {
+            const size_t open = line.find("#include \""), close = line.rfind('"');
+            if (open != 0 || close <= 10) continue;
+            const std::string name = line.substr(10, close - 10);
+            for (const fs::path &at : {file.parent_path() / name, root / "include" / name}) {
+                if (fs::exists(at)) {
+                    pending.push_back(at);
+                    break;
+                }
+            }
+        }
+    }
+    return files;
+}
+
+}  // namespace
+
 TEST(CartridgeImage, NotOlderThanItsSources) {
     namespace fs = std::filesystem;
-    const fs::path gba = Cartridge::defaultImage(), source = TOLVANE_SOURCE_DIR;
+    const fs::path gba = Cartridge::defaultImage();
     const struct {
         fs::path built;
         std::vector<const char *> dirs;
     } cases[] = {
-        {gba.parent_path() / "main.o", {"game", "include"}},
-        {elfPath(), {"game", "include", "console", "startup"}},
-        {gba, {"game", "include", "console", "startup"}},
+        {gba.parent_path() / "main.o", {"game"}},
+        {elfPath(), {"game", "console", "startup"}},
+        {gba, {"game", "console", "startup"}},
     };
     for (const auto &c : cases) {
-        for (const char *dir : c.dirs) {
-            for (const fs::directory_entry &file : fs::directory_iterator(source / dir)) {
-                const std::string ext = file.path().extension();
-                if (ext != ".cpp" && ext != ".h" && ext != ".c" && ext != ".s" && ext != ".ld") continue;
-                EXPECT_GE(fs::last_write_time(c.built), file.last_write_time())
-                    << c.built << " is older than " << file.path() << ": make rom links stale code";
-            }
+        const std::vector<fs::path> sources = sourcesOf(c.dirs);
+        EXPECT_TRUE(std::any_of(sources.begin(), sources.end(),
+                                [](const fs::path &file) { return file.filename() == "hw.h"; }))
+            << "the headers the sources include are not found";
+        for (const fs::path &file : sources) {
+            EXPECT_GE(fs::last_write_time(c.built), fs::last_write_time(file))
+                << c.built << " is older than " << file << ": make rom links stale code";
         }
     }
 }
