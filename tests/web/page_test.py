@@ -174,6 +174,9 @@ class Page(PageTest):
                     self.assertTrue(inside, f"{name} {button} is outside the first view {view}")
                     if name != "picture":
                         self.assertGreaterEqual(min(button["width"], button["height"]), 44, f"{name} is too small")
+                # A page wider than the window would be shown smaller on a phone, off the device pixels.
+                self.assertLessEqual(b.js("return document.documentElement.scrollWidth;"), viewport["width"],
+                                     "the page is wider than the window")
                 png = base64.b64encode(b.screenshot()).decode()
                 self.assertIsNone(b.js(SAME_PICTURE, png, scale))
 
