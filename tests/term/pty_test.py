@@ -7,13 +7,17 @@ usage: pty_test.py PLAYER [unittest arguments]"""
 
 import fcntl
 import os
+import re
 import select
 import signal
 import struct
+import subprocess
 import sys
 import termios
 import time
 import unittest
+
+import pyte
 
 PLAYER = None
 # Generous: the machine is shared; nothing here is a speed check.
@@ -64,7 +68,13 @@ class Screen:
                 if at + 1 == len(data):
                     break
                 if data[at + 1] != ord("["):
-                    at += 2
+                    # Esc, intermediates, a final byte (a character set, say), or Esc and one byte
+                    end = at + 1
+                    while end < len(data) and 0x20 <= data[end] <= 0x2F:
+                        end += 1
+                    if end == len(data):
+                        break
+                    at = end + 1
                     continue
                 end = at + 2
                 while end < len(data) and not 0x40 <= data[end] <= 0x7E:
@@ -123,9 +133,13 @@ class Screen:
 class Player:
     """The player in a pseudo-terminal, started by a shell with job control."""
 
-    def __init__(self, test, knows_protocol):
+    def __init__(self, test, knows_protocol, environment=None, answer_delay=0.0):
         self.test = test
         self.knows_protocol = knows_protocol
+        self.environment = dict(ENVIRONMENT, **(environment or {}))
+        self.answer_delay = answer_delay
+        self.due = []  # answers to type, each at its time
+        self.output = b""  # all the player has written
         self.answering = False
         self.answered = 0  # of the queries in the screen's log
         self.master, self.slave = os.openpty()
@@ -163,7 +177,7 @@ class Player:
                 signal.signal(sig, signal.SIG_DFL)
             for fd in (0, 1, 2):
                 os.dup2(self.slave, fd)
-            os.execve(PLAYER, [PLAYER], dict(os.environ, **ENVIRONMENT))
+            os.execve(PLAYER, [PLAYER], dict(os.environ, **self.environment))
         try:
             os.setpgid(pid, pid)
         except OSError:
@@ -203,10 +217,14 @@ class Player:
         readable, writable, _ = select.select([self.master, self.reports], writing, [], timeout)
         if self.master in readable:
             try:
-                self.screen.feed(os.read(self.master, 65536))
+                data = os.read(self.master, 65536)
+                self.output += data
+                self.screen.feed(data)
             except BlockingIOError:
                 pass
             self.answer_queries()
+        while self.due and self.due[0][0] <= time.monotonic():
+            self.type(self.due.pop(0)[1])
         if self.reports in readable:
             self.pending_reports += os.read(self.reports, 4096)
             *lines, self.pending_reports = self.pending_reports.split(b"\n")
@@ -242,11 +260,16 @@ class Player:
 
     def answer_queries(self):
         for entry in self.screen.log[self.answered:] if self.answering else []:
+            answer = None
             if entry == "attributes query":
-                self.type(ATTRIBUTES)
+                answer = ATTRIBUTES
             elif entry == "keyboard query" and self.knows_protocol:
-                self.type(KEYBOARD_FLAGS)
+                answer = KEYBOARD_FLAGS
+            if answer:
+                self.due.append((time.monotonic() + self.answer_delay, answer))
             self.answered += 1
+        while self.due and self.due[0][0] <= time.monotonic():
+            self.type(self.due.pop(0)[1])
 
     def paste(self, data):
         """Writes data from a process of its own that the terminal wakes as soon as there is room."""
@@ -307,8 +330,8 @@ class Player:
 
 
 class TerminalTest(unittest.TestCase):
-    def start(self, knows_protocol=False):
-        player = Player(self, knows_protocol)
+    def start(self, knows_protocol=False, **options):
+        player = Player(self, knows_protocol, **options)
         self.addCleanup(player.close)
         # The title comes before any answer: the player waits for none.
         player.expect_title()
@@ -393,6 +416,165 @@ class Paste(TerminalTest):
                 player.paste(paste)
                 player.expect_exit(0)
                 player.close()
+
+
+class SignalRace(TerminalTest):
+    """A stop from outside, and a millisecond later a signal that ends the player, against a
+    terminal that answers slowly: the terminal is given back once, and every answer to the
+    player's requests is read by the player, none left for the shell."""
+
+    def test_stop_then_an_ending_signal(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            for run in range(20):
+                with self.subTest(signal=sig.name, run=run):
+                    player = self.start(knows_protocol=True, answer_delay=0.3)
+                    player.wait(lambda: player.screen.flags, "no key reports asked for")
+                    os.kill(player.pid, signal.SIGTSTP)
+                    time.sleep(0.001)
+                    os.kill(player.pid, sig)
+                    player.expect_exit(-sig)
+                    self.assertFalse(player.stopped, "stopped with an ending signal on its way")
+                    log = player.screen.log
+                    self.assertEqual(log.count("key reports on"), 1, log)
+                    self.assertEqual(log.count("key reports off"), 1, log)
+                    # The answers still due are typed; then the shell would find nothing to read.
+                    player.wait(lambda: not player.due and not player.typing, "answers not typed")
+                    os.set_blocking(player.slave, False)
+                    try:
+                        left = os.read(player.slave, 4096)
+                    except BlockingIOError:
+                        left = b""
+                    self.assertEqual(left, b"", "left for the shell")
+                    player.close()
+
+
+class EscapeAndResizes(TerminalTest):
+    def test_resizes_do_not_hold_back_the_pause_after_esc(self):
+        player = self.start()
+        self.to_main_screen(player, b"\r")
+        player.pause_after(b"x")  # a wrong answer, so that the hint's rows come after it
+        player.expect_rows(row_9="Sorry, try again...")
+        player.type(b"\x1b")
+        player.wait(lambda: not player.typing, "Esc not typed")
+        for n in range(20):
+            size = struct.pack("HHHH", ROWS, COLUMNS + n % 2, 0, 0)
+            fcntl.ioctl(player.slave, termios.TIOCSWINSZ, size)  # SIGWINCH to the player
+            time.sleep(0.01)
+            player.step(0)
+        player.type(b"z")
+        player.expect_rows(row_11="Hint:")
+
+
+TERMINFO_SEQUENCES = r"""
+import curses, os, re, sys
+name, rows, columns = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+curses.setupterm(name, os.open(os.devnull, os.O_WRONLY))
+allowed = set()
+for capability in ("smcup", "rmcup", "civis", "cnorm", "clear", "sgr0", "home", "ed"):
+    if curses.tigetstr(capability):
+        allowed.add(curses.tigetstr(capability))
+if curses.tigetnum("colors") >= 8 and curses.tigetstr("setaf") and curses.tigetstr("setab"):
+    for capability, colour in (("setaf", 7), ("setaf", 15), ("setab", 0)):
+        allowed.add(curses.tparm(curses.tigetstr(capability), colour))
+for row in range(rows):
+    for column in range(columns):
+        allowed.add(curses.tparm(curses.tigetstr("cup"), row, column))
+for value in allowed:
+    print(re.sub(rb"\$<[0-9.*/]+>", b"", value).hex())
+"""
+
+
+def terminfo_sequences(name):
+    """The sequences the player may write to terminal `name`: the capabilities it draws with, as
+    the entry spells them (padding aside), and the queries every terminal answers or ignores.
+    Asked in a process of its own: the curses module reads one entry a process."""
+    out = subprocess.run(["/usr/bin/python3", "-c", TERMINFO_SEQUENCES, name, str(ROWS), str(COLUMNS)],
+                         check=True, capture_output=True).stdout
+    return {bytes.fromhex(line.decode()) for line in out.split()} | {b"\x1b[?u", b"\x1b[c", b"\x1b[>11u", b"\x1b[<u"}
+
+
+class VT52:
+    """The VT52's screen: Esc Y row column, Esc H, Esc J, Esc K, carriage return and line feed."""
+
+    def __init__(self):
+        self.cells = [[" "] * COLUMNS for _ in range(ROWS)]
+        self.row = self.column = 0
+
+    def feed(self, data):
+        at = 0
+        while at < len(data):
+            byte = data[at]
+            if byte == 0x1B and data[at + 1:at + 2] == b"Y":
+                self.row, self.column = data[at + 2] - 32, data[at + 3] - 32
+                at += 4
+                continue
+            if byte == 0x1B:
+                command = data[at + 1:at + 2]
+                if command == b"H":
+                    self.row = self.column = 0
+                elif command == b"J":
+                    for r in range(self.row, ROWS):
+                        self.cells[r][self.column if r == self.row else 0:] = [" "] * (
+                            COLUMNS - (self.column if r == self.row else 0))
+                at += 2
+                continue
+            if byte == 0x0D:
+                self.column = 0
+            elif byte == 0x0A:
+                self.row = min(self.row + 1, ROWS - 1)
+            elif byte >= 0x20 and byte != 0x7F:
+                self.cells[self.row][min(self.column, COLUMNS - 1)] = chr(byte)
+                self.column += 1
+            at += 1
+
+    def display(self):
+        return ["".join(r) for r in self.cells]
+
+
+class Terminals(TerminalTest):
+    """The same game in every terminal, each shown by an emulator that knows it; nothing written
+    that the terminal's entry does not have."""
+
+    def rows_in(self, name):
+        player = Player(self, False, {"TERM": name, "NO_COLOR": ""})
+        self.addCleanup(player.close)
+        player.answer()
+
+        def shown():
+            output = player.output.replace(b"\0", b"")  # padding
+            if name == "vt52":
+                emulator = VT52()
+                emulator.feed(output)
+                lines = emulator.display()
+            else:
+                screen = pyte.Screen(COLUMNS, ROWS)
+                pyte.ByteStream(screen).feed(output)
+                lines = screen.display
+            for top, line in enumerate(lines):
+                left = line.find("+" + "-" * 30 + "+")
+                if left >= 0:
+                    return [text[left + 1:left + 31].rstrip() for text in lines[top + 1:top + 21]]
+            return []
+
+        for key, row, text in ((b"", 18, "      Press Start"), (b"\r", 3, "A Btn - Check ans"), (b"\r", 5, "Acts"), (b"\x1b[A", 5, "Amos"),
+                               (b"x", 9, "Sorry, try again...")):
+            player.type(key)
+            player.wait(lambda: len(shown()) == 20 and shown()[row] == text, f"{name}: row {row} never showed {text}")
+        rows = shown()
+        player.type(b"q")
+        player.expect_exit(0)
+        output = player.output.replace(b"\0", b"")
+        for sequence in sorted(terminfo_sequences(name), key=len, reverse=True):
+            output = output.replace(sequence, b"")
+        stray = output[output.find(b"\x1b"):][:20]
+        self.assertNotIn(b"\x1b", output, f"{name}: a sequence that is not the entry's: {stray!r}")
+        return rows
+
+    def test_every_terminal_shows_the_same_rows(self):
+        reference = self.rows_in("xterm-256color")
+        for name in ("screen", "tmux-256color", "linux", "vt100", "vt52"):
+            with self.subTest(terminal=name):
+                self.assertEqual(self.rows_in(name), reference)
 
 
 if __name__ == "__main__":
