@@ -13,6 +13,7 @@
 #include <string>
 
 #include "frame.h"
+#include "kept.h"
 #include "presses.h"
 #include "screen.h"
 #include "start.h"
@@ -222,10 +223,27 @@ int finishOutput() {
     return 0;
 }
 
+// The kept game replayed into keys, or a new one where the journal cannot be read. Messages go
+// to `notes`, said once the terminal is given back.
+void keepGame(term::KeptFile &file, board::Presses &keys, bool fresh, std::string &notes) {
+    if (fresh) file.clear();
+    std::vector<uint8_t> bytes = file.read();
+    const board::Reading reading = file.problem().empty() ? keys.keep(file, bytes.data(), bytes.size())
+                                                          : board::Reading::NEW;
+    if (reading == board::Reading::DAMAGED || reading == board::Reading::OTHER_FORMAT) {
+        const std::string aside = file.path() + ".bad";
+        file.clear(aside);
+        notes += std::string(PROGRAM) + ": the kept game in " + file.path() +
+                 (reading == board::Reading::DAMAGED ? " was damaged" : " is of another version") +
+                 "; it is moved aside to " + aside + ", and a new game starts\n";
+        keys.keep(file, nullptr, 0);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-    bool plain = false;
+    bool plain = false, fresh = false;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
             usage::printHelp(stdout);
@@ -239,6 +257,10 @@ int main(int argc, char **argv) {
             plain = true;
             continue;
         }
+        if (strcmp(argv[i], "--new") == 0) {
+            fresh = true;
+            continue;
+        }
         fprintf(stderr, "%s: unknown argument '%s' (try --help)\n", PROGRAM, argv[i]);
         return 2;
     }
@@ -250,28 +272,58 @@ int main(int argc, char **argv) {
         terminfo::load(termName, sequences) == terminfo::Found::NO_CURSOR_ADDRESSING)
         plain = true;
 
+    // Fed from a pipe, the game is the same every time: none is kept.
+    term::KeptFile file;
+    bool kept = false;
+    if (keyboard) {
+        switch (file.open()) {
+        case term::KeptFile::IN_USE:
+            fprintf(stderr, "%s: the kept game is being played by another player (process %d); %s is locked\n",
+                    PROGRAM, file.holder(), file.path().c_str());
+            return 2;
+        case term::KeptFile::KEPT: kept = true; break;
+        case term::KeptFile::NOT_KEPT: break;
+        }
+    }
+
     bool utf8 = utf8Locale();
     const char *noColour = getenv("NO_COLOR");
     term::Display display(sequences, utf8, noColour == nullptr || *noColour == 0);
     Framed framed(display);
     Told told;
     Shown &shown = plain ? static_cast<Shown &>(told) : framed;
-    TerminalKeys terminalKeys(shown);
-    NamedKeys namedKeys(told);
-    board::Presses &keys = keyboard ? static_cast<board::Presses &>(terminalKeys) : namedKeys;
+    std::string notes;
+    int status = 0;
     try {
         if (keyboard) {
             if (plain) term::start("", "", false);
             else term::start(sequences.enter, sequences.leave, true);
         }
-        board::runGame(keys);
+        for (bool again = true; again;) {
+            again = false;
+            TerminalKeys terminalKeys(shown);
+            NamedKeys namedKeys(told);
+            board::Presses &keys = keyboard ? static_cast<board::Presses &>(terminalKeys) : namedKeys;
+            if (kept) keepGame(file, keys, fresh, notes);
+            try {
+                board::runGame(keys);
+            } catch (const board::Stopped &stopped) {
+                if (!kept || !keys.replaying()) throw std::runtime_error("the board stopped: " + stopped.what);
+                file.clear(file.path() + ".bad");
+                notes += std::string(PROGRAM) + ": the kept game could not be replayed (" + stopped.what +
+                         "); it is moved aside to " + file.path() + ".bad, and a new game starts\n";
+                fresh = false;
+                again = true;
+            }
+        }
     } catch (const Quit &) {
-        term::restore();
-        return 0;
     } catch (const std::exception &e) {
-        term::restore();
-        fprintf(stderr, "%s: %s\n", PROGRAM, e.what());
-        return 1;
+        notes += std::string(PROGRAM) + ": " + e.what() + "\n";
+        status = 1;
     }
-    return 0;
+    term::restore();
+    if (keyboard && !file.problem().empty())
+        notes += std::string(PROGRAM) + ": the game was not kept (" + file.problem() + ")\n";
+    fputs(notes.c_str(), stderr);
+    return status;
 }

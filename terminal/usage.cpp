@@ -31,6 +31,7 @@ struct Item {
 };
 
 const Item OPTIONS[] = {
+    {"--new", "powers on afresh (the title) and starts a new kept game"},
     {"--plain", "plain mode: the screen told in lines of text, for a screen reader, a braille display or a log"},
     {"--help, -h", "shows the controls and what the player needs, and exits"},
     {"--version", "prints the name and the version, and exits"},
@@ -41,13 +42,14 @@ const Item ENVIRONMENT[] = {
              "dumb, or one whose entry has no cursor addressing: plain mode. A name without an entry here is "
              "taken as an ANSI terminal."},
     {"NO_COLOR", "Set and not empty: the screen is drawn without colour."},
+    {"XDG_STATE_HOME", "The folder of the kept game's folder; unset: ~/.local/state."},
     {"LC_ALL, LC_CTYPE, LANG", "In a UTF-8 locale the frame is drawn with box-drawing characters."},
 };
 
 const Item STATUSES[] = {
     {"0", "quit with a key, the end of the keys read in plain mode, or the terminal has gone"},
     {"1", "an error, which the player names"},
-    {"2", "an unknown argument"},
+    {"2", "an unknown argument, or the kept game is being played by another player"},
     {"128 + N", "ended by signal N, with the terminal restored first"},
 };
 
@@ -57,6 +59,21 @@ const char PLAIN[] =
     "It is chosen by --plain, and by itself where standard input or output is no terminal or the terminal "
     "cannot move its cursor. From a terminal the keys are read as in the frame; from a pipe or a file they are "
     "names, one a line or several on a line";
+
+const char KEPT[] =
+    "The game is kept: each press is written to the journal (and on disk) before its screen is shown, "
+    "and the next start continues the same game, whether the player ended by q, a closed window, a "
+    "signal or a power cut. --new starts afresh, as does the game's own reset (Start, then A). A second "
+    "player started while one plays the kept game says so, naming the other's process, and exits with "
+    "status 2. Where the journal cannot be written, the game is played and the player says at the end "
+    "that it was not kept; a damaged journal is moved aside (journal.bad) and a new game starts. Played "
+    "from a pipe, no game is kept: the player starts at power-on every time";
+
+const Item FILES[] = {
+    {"$XDG_STATE_HOME/tolvane/journal", "The kept game, the presses since power-on (the folder made for the "
+                                        "user alone). ~/.local/state/tolvane/journal where XDG_STATE_HOME is unset."},
+    {"$XDG_STATE_HOME/tolvane/journal.bad", "A journal that could not be read, moved aside."},
+};
 
 const char HELD[] =
     "A held key acts once, as on the console, wherever the terminal can tell a held key from one pressed again: "
@@ -89,6 +106,24 @@ std::string roff(const char *text) {
     return out + line;
 }
 
+// Text in lines of at most 79 characters, for --help.
+std::string wrapped(const std::string &text) {
+    std::string out, line;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        if (!line.empty() && line.size() + 1 + word.size() > 79) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        at = end + 1;
+    }
+    return out + line + "\n";
+}
+
 void roffItems(FILE *out, const char *heading, const Item *items, size_t count) {
     fprintf(out, ".SH %s\n", heading);
     for (size_t i = 0; i < count; i++) fprintf(out, ".TP\n.B %s\n%s\n", roff(items[i].name).c_str(), roff(items[i].text).c_str());
@@ -102,7 +137,7 @@ void roffItems(FILE *out, const char *heading, const Item (&items)[N]) {
 }  // namespace
 
 void printHelp(FILE *out) {
-    fprintf(out, "Usage: %s [--plain] [--help | -h | --version]\n\n%s\n\n"
+    fprintf(out, "Usage: %s [--new] [--plain] [--help | -h | --version]\n\n%s\n\n"
                  "Controls (the keys for the console's buttons are mGBA's keyboard defaults):\n",
             PROGRAM, SUMMARY);
     int buttons = 0, keys = 0;
@@ -117,7 +152,8 @@ void printHelp(FILE *out) {
     for (const Item &option : OPTIONS) fprintf(out, "  %-11s  %s\n", option.name, option.text);
     fprintf(out, "\nIt needs a terminal of at least %d x %d characters. Set NO_COLOR to draw without colour.\n",
             term::Display::width(), term::Display::HEIGHT);
-    fprintf(out, "\n%s: %s.\n", PLAIN, term::keyWords().c_str());
+    fprintf(out, "\n%s", wrapped(std::string(PLAIN) + ": " + term::keyWords() + ".").c_str());
+    fprintf(out, "\n%s", wrapped(std::string(KEPT) + ". The journal: " + FILES[0].name + ".").c_str());
 }
 
 void printManual(FILE *out) {
@@ -125,7 +161,7 @@ void printManual(FILE *out) {
     fprintf(out, ".SH NAME\n%s \\- %s\n", roff(PROGRAM).c_str(),
             roff("the Tolvane quiz on the books of the Bible, in a terminal").c_str());
     fprintf(out,
-            ".SH SYNOPSIS\n.B %s\n[\\fB\\-\\-plain\\fR]\n[\\fB\\-\\-help\\fR | \\fB\\-h\\fR | "
+            ".SH SYNOPSIS\n.B %s\n[\\fB\\-\\-new\\fR]\n[\\fB\\-\\-plain\\fR]\n[\\fB\\-\\-help\\fR | \\fB\\-h\\fR | "
             "\\fB\\-\\-version\\fR]\n",
             roff(PROGRAM).c_str());
     fprintf(out, ".SH DESCRIPTION\n%s\n.PP\n", roff(SUMMARY).c_str());
@@ -143,8 +179,10 @@ void printManual(FILE *out) {
     }
     fprintf(out, ".PP\n%s\n", roff(HELD).c_str());
     fprintf(out, ".SH PLAIN MODE\n%s\n", roff((std::string(PLAIN) + ": " + term::keyWords() + ".").c_str()).c_str());
+    fprintf(out, ".SH THE KEPT GAME\n%s.\n", roff(KEPT).c_str());
     roffItems(out, "OPTIONS", OPTIONS);
     roffItems(out, "ENVIRONMENT", ENVIRONMENT);
+    roffItems(out, "FILES", FILES);
     roffItems(out, "EXIT STATUS", STATUSES);
 }
 

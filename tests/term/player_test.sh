@@ -46,6 +46,9 @@ start() {
         fi
     done
     rm -f "$work/before" "$work/after" "$work/status" "$work/suspended" "$work/go"
+    # Each start a new game, kept in a folder of the test's own.
+    starts=$((${starts:-0} + 1))
+    settings+=("XDG_STATE_HOME=$work/state$starts")
     cat >"$work/pane.sh" <<EOF
 set -m
 ulimit -c 0
@@ -324,6 +327,12 @@ cli)
         "$player" $option >/dev/full 2>"$work/err" || status=$?
         [ $status = 1 ] && grep -q "cannot write" "$work/err" || fail "$option >/dev/full: status $status, $(cat "$work/err")"
     done
+    # The manual page beside the player: dated, with -h, and no word from the linters.
+    manual=$(dirname "$player")/tolvane-play.6
+    grep -q '^\.TH TOLVANE\\-PLAY 6 [0-9]\{4\}-[0-9][0-9]-[0-9][0-9] ' "$manual" || fail "no date: $(head -1 "$manual")"
+    grep -qF '\fB\-h\fR' "$manual" || fail "the synopsis has no -h"
+    lint=$(mandoc -Tlint "$manual" 2>&1; groff -ww -z -man "$manual" 2>&1)
+    [ -z "$lint" ] || fail "the manual page's warnings: $lint"
     # The README's controls table says what --help says, line by line, all but its gamepad column (the fourth).
     "$player" --help >"$work/out" 2>&1 </dev/null || fail "--help failed"
     awk '/^Controls/ { on = 1; next } on && /^$/ { exit } on' "$work/out" | sed -E 's/^ +//; s/  +/\t/g' \

@@ -9,10 +9,12 @@ import fcntl
 import os
 import re
 import select
+import shutil
 import signal
 import struct
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 import unittest
@@ -133,10 +135,15 @@ class Screen:
 class Player:
     """The player in a pseudo-terminal, started by a shell with job control."""
 
-    def __init__(self, test, knows_protocol, environment=None, answer_delay=0.0):
+    def __init__(self, test, knows_protocol, environment=None, answer_delay=0.0, arguments=()):
+        self.arguments = list(arguments)
         self.test = test
         self.knows_protocol = knows_protocol
         self.environment = dict(ENVIRONMENT, **(environment or {}))
+        if "XDG_STATE_HOME" not in self.environment:  # a new game, kept apart from the user's own
+            self.state = tempfile.mkdtemp(prefix="tolvane-state.")
+            test.addCleanup(shutil.rmtree, self.state, True)
+            self.environment["XDG_STATE_HOME"] = self.state
         self.answer_delay = answer_delay
         self.due = []  # answers to type, each at its time
         self.output = b""  # all the player has written
@@ -177,7 +184,7 @@ class Player:
                 signal.signal(sig, signal.SIG_DFL)
             for fd in (0, 1, 2):
                 os.dup2(self.slave, fd)
-            os.execve(PLAYER, [PLAYER], dict(os.environ, **self.environment))
+            os.execve(PLAYER, [PLAYER] + self.arguments, dict(os.environ, **self.environment))
         try:
             os.setpgid(pid, pid)
         except OSError:
@@ -575,6 +582,129 @@ class Terminals(TerminalTest):
         for name in ("screen", "tmux-256color", "linux", "vt100", "vt52"):
             with self.subTest(terminal=name):
                 self.assertEqual(self.rows_in(name), reference)
+
+
+class Kept(TerminalTest):
+    """The kept game: each start continues where the last one ended, however it ended."""
+
+    # Enter twice to the main screen, names, a wrong answer, a hint, the reset dialog and its
+    # cancel, the menu, the picker, and back.
+    KEYS = [b"\r", b"\r", b"\x1b[A", b"\x1b[A", b"x", b"z", b"\x1b[A", b"\r", b"z", b"\x7f", b"\x1b[B",
+            b"\x1b[B", b"x", b"s", b"x", b"\x1b[A"]
+    INSIDE_THE_DIALOG = 8  # after the Enter that opens it
+
+    def settle(self, player):
+        """Reads what the player has written until it writes no more for a moment."""
+        while select.select([player.master], [], [], 0.1)[0]:
+            player.step(0)
+
+    def play(self, player, keys):
+        rows = []
+        for key in keys:
+            player.pause_after(key)
+            self.settle(player)
+            rows.append(player.screen.rows())
+        return rows
+
+    def state(self):
+        folder = tempfile.mkdtemp(prefix="tolvane-state.")
+        self.addCleanup(shutil.rmtree, folder, True)
+        return folder
+
+    def player(self, state, *arguments, title=True):
+        if title:
+            return self.start(environment={"XDG_STATE_HOME": state}, arguments=arguments)
+        player = Player(self, False, {"XDG_STATE_HOME": state}, arguments=arguments)
+        self.addCleanup(player.close)
+        player.answer()
+        player.wait(lambda: len(player.screen.rows()) == 20, "nothing drawn")
+        return player
+
+    def test_every_way_out_and_back(self):
+        whole = self.play(self.player(self.state()), self.KEYS)
+        ways = {"q": None, "SIGHUP": signal.SIGHUP, "SIGTERM": signal.SIGTERM, "SIGKILL": signal.SIGKILL}
+        for name, sig in ways.items():
+            for cut in (3, self.INSIDE_THE_DIALOG, 11):
+                with self.subTest(way=name, after=cut):
+                    state = self.state()
+                    first = self.player(state)
+                    self.assertEqual(self.play(first, self.KEYS[:cut]), whole[:cut])
+                    if sig is None:
+                        first.type(b"q")
+                    else:
+                        os.kill(first.pid, sig)
+                    first.wait(lambda: first.status is not None, "the player did not end")
+                    first.close()
+                    again = self.player(state, title=False)
+                    self.settle(again)
+                    self.assertEqual(again.screen.rows(), whole[cut - 1], "not the screen it ended on")
+                    self.assertEqual(self.play(again, self.KEYS[cut:]), whole[cut:])
+                    again.type(b"q")
+                    again.expect_exit(0)
+                    again.close()
+        with open(os.path.join(state, "tolvane", "journal"), "rb") as journal:
+            self.assertEqual(journal.read(4), b"TVJ\x01")
+        self.assertEqual(os.stat(os.path.join(state, "tolvane")).st_mode & 0o777, 0o700)
+        self.assertEqual(os.stat(os.path.join(state, "tolvane", "journal")).st_mode & 0o777, 0o600)
+
+    def test_new_game(self):
+        state = self.state()
+        first = self.player(state)
+        self.play(first, self.KEYS[:3])
+        first.type(b"q")
+        first.expect_exit(0)
+        first.close()
+        fresh = self.player(state, "--new")  # start() waits for the title
+        fresh.type(b"q")
+        fresh.expect_exit(0)
+        fresh.close()
+        again = self.player(state)  # and the title is what is kept
+        again.type(b"q")
+        again.expect_exit(0)
+
+    def test_a_second_player(self):
+        state = self.state()
+        first = self.player(state)
+        self.play(first, self.KEYS[:3])
+        second = Player(self, False, {"XDG_STATE_HOME": state})
+        self.addCleanup(second.close)
+        second.wait(lambda: second.status is not None, "the second player did not end")
+        self.assertEqual(second.status, 2)
+        second.wait(lambda: b"process %d" % first.pid in second.output, "the other's process not named")
+        self.assertEqual(self.play(first, [b"\x1b[A"])[0][5], "Colossians")
+
+    def test_a_state_folder_that_cannot_be_written(self):
+        state = self.state()
+        os.chmod(state, 0o500)
+        # Its owner may be the administrator, whom modes do not stop: a file is in the way too.
+        os.chmod(state, 0o700)
+        with open(os.path.join(state, "tolvane"), "w"):
+            pass
+        os.chmod(state, 0o500)
+        self.addCleanup(os.chmod, state, 0o700)
+        player = self.player(state)
+        self.play(player, self.KEYS[:3])
+        player.type(b"q")
+        player.expect_exit(0)
+        self.settle(player)
+        self.assertEqual(player.output.count(b"the game was not kept"), 1, player.output[-300:])
+
+    def test_a_damaged_journal(self):
+        state = self.state()
+        os.makedirs(os.path.join(state, "tolvane"), mode=0o700)
+        journal = os.path.join(state, "tolvane", "journal")
+        with open(journal, "wb") as f:
+            f.write(b"no journal at all")
+        player = self.player(state)  # the title
+        self.play(player, self.KEYS[:1])
+        player.type(b"q")
+        player.expect_exit(0)
+        self.settle(player)
+        self.assertIn(b"moved aside", player.output)
+        with open(journal + ".bad", "rb") as f:
+            self.assertEqual(f.read(), b"no journal at all")
+        with open(journal, "rb") as f:
+            self.assertEqual(f.read(4), b"TVJ\x01")
 
 
 if __name__ == "__main__":
