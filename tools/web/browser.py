@@ -71,9 +71,11 @@ class Server:
     """Serves `folder` on 127.0.0.1 at `port` (by default one the system picks), and logs the paths asked
     for. With `under` ("games/tolvane/") the folder is served at that path, and nothing else is.
     `replies` maps a path ("/tolvane.wasm") to what is sent instead of the file: (status, content type,
-    body), the same with a fourth item, the number of bytes after which the connection breaks, or HOLD."""
+    body), the same with a fourth item, the number of bytes after which the connection breaks, or HOLD.
+    `headers` are sent with every answer (a host's Content-Security-Policy, say); with `conditional` false,
+    conditional requests are answered with the whole file, as some servers do."""
 
-    def __init__(self, folder, replies=None, port=0, under=""):
+    def __init__(self, folder, replies=None, port=0, under="", headers=None, conditional=True):
         if not os.path.isfile(os.path.join(folder, "index.html")):
             raise FileNotFoundError(f"no page in {folder} (run make web)")
         self.requests = []
@@ -84,7 +86,15 @@ class Server:
         prefix = "/" + under
 
         class Handler(http.server.SimpleHTTPRequestHandler):
+            def end_headers(self):
+                for name, value in (headers or {}).items():
+                    self.send_header(name, value)
+                super().end_headers()
+
             def do_GET(self):
+                if not conditional:
+                    for name in ("If-Modified-Since", "If-None-Match"):
+                        del self.headers[name]
                 path = self.path.split("?")[0]
                 server.requests.append(path)
                 with server.changed:
