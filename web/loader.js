@@ -4,6 +4,10 @@
 (function () {
   const slow = setTimeout(() => say('The game is taking long to load: the connection may be slow or broken.'), 8000);
   const again = document.getElementById('again');
+  // The screen's box is the picture's size, also for a page that page.js never comes to.
+  const screen = document.getElementById('screen'), canvas = document.getElementById('picture');
+  screen.style.setProperty('--w', canvas.width + 'px');
+  screen.style.setProperty('--h', canvas.height + 'px');
   const files = ['./', 'loader.js', 'page.js', 'page.css', 'tolvane.js', 'tolvane.wasm'];
   let failed = false;
 

@@ -76,7 +76,8 @@
   function show(rgba, text) {
     image.data.set(rgba);
     context.putImageData(image, 0, 0);
-    const lines = String.fromCharCode.apply(null, text).split('\n');
+    // Each row ends in a line feed.
+    const lines = String.fromCharCode.apply(null, text).split('\n').slice(0, -1);
     while (rowLines.length < lines.length) rowLines.push(rowsBox.appendChild(document.createElement('div')));
     for (let r = 0; r < lines.length; r++) if (lines[r] !== rows[r]) rowLines[r].textContent = lines[r];
     announce(rows, lines);
@@ -199,8 +200,6 @@
     screen.style.setProperty('--ty', onward(Math.floor(y)));
     layout = { how, scale, ratio, width, height };
   }
-  screen.style.setProperty('--w', WIDTH + 'px');
-  screen.style.setProperty('--h', HEIGHT + 'px');
   setUpFullScreen();
   fit();
   window.addEventListener('resize', turned);

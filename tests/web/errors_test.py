@@ -101,7 +101,7 @@ class Errors(unittest.TestCase):
                 self.assertTrue(shown["inside"], "the message stands where the screen is")
                 self.assertFalse(shown["waiting"], "no game waits for keys behind the message")
                 self.assertEqual(shown["live"], 0, "buttons look live behind the message")
-                b.press(KEYBOARD["START"])
+                b.press(KEYBOARD["A"])
                 self.assertEqual(b.js(SHOWN)["presses"], shown["presses"], "a key was played behind the message")
                 if case.get("replies"):
                     self.assertTrue(set(case["replies"]) <= set(server.requests), "the page asked for the file")
