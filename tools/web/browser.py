@@ -149,9 +149,10 @@ class Server:
 
 
 class Browser:
-    """Headless Chromium with one tab at a time; the calls act on that tab."""
+    """Headless Chromium with one tab at a time; the calls act on that tab. `font_size` is the default font
+    size of the browser's settings, in CSS pixels (16 unless given)."""
 
-    def __init__(self):
+    def __init__(self, font_size=None):
         chromium = find_program("TOLVANE_CHROMIUM", ["chromium", "chromium-browser"])
         driver = find_program("TOLVANE_CHROMEDRIVER", ["chromedriver"])
         # A missing driver would send selenium looking for one to download.
@@ -167,6 +168,8 @@ class Browser:
             options.add_argument(arg)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")
+        if font_size:
+            options.add_experimental_option("prefs", {"webkit": {"webprefs": {"default_font_size": font_size}}})
         options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
         try:
             self.driver = webdriver.Chrome(service=Service(driver), options=options)
