@@ -93,29 +93,36 @@
   }
 
   // What a press changed, said at once in one announcement, in the screen's order: the rows it
-  // changed; when it only took rows away (a dialog or the menu closed), the whole screen that comes
-  // back; and when the same button is pressed again, the rows it brought last time that still stand
-  // (the same verdict or hint once more).
-  let brought = new Map(), broughtBy = null;
+  // changed; when it only took away rows that another button's press had brought (a dialog or the
+  // menu closed), the whole screen that comes back; and when it moved nothing but numbers on (a
+  // count, the score) after a press of the same button, what that press told, where it still stands
+  // (the same verdict or hint again).
+  const owner = [];          // the button whose press last wrote each row
+  let told = new Map(), toldBy = null;
+  const numbersOnly = (a, b) => a.replace(/-?\d+/g, '#') === b.replace(/-?\d+/g, '#');
   function announce(before, after) {
     const text = (r) => (after[r] || '').trim(), was = (r) => (before[r] || '').trim();
-    const count = Math.max(before.length, after.length);
-    const changed = new Set(), appeared = new Set();
-    let gone = false;
-    for (let r = 0; r < count; r++) {
+    const changed = [], gone = [];
+    let appeared = false;
+    for (let r = 0; r < Math.max(before.length, after.length); r++) {
       if (text(r) === was(r)) continue;
-      if (text(r)) changed.add(r);
-      if (text(r) && !was(r)) appeared.add(r);
-      if (!text(r) && was(r)) gone = true;
+      if (text(r)) changed.push(r);
+      else gone.push(r);
+      if (text(r) && !was(r)) appeared = true;
     }
-    if (!changed.size && !gone) return;
-    const told = new Set(changed);
-    if (gone && !appeared.size) for (let r = 0; r < after.length; r++) if (text(r)) told.add(r);
-    const again = broughtBy !== null && broughtBy === last;
-    if (again) for (const [r, line] of brought) if (text(r) === line) told.add(r);
-    if (!again || appeared.size) brought = new Map([...appeared].map((r) => [r, text(r)]));
-    broughtBy = last;
-    said.textContent = [...told].sort((a, b) => a - b).map(text).join('\n');
+    if (!changed.length && !gone.length) return;
+    const telling = new Set(changed);
+    if (!appeared && gone.some((r) => owner[r] !== last)) {
+      for (let r = 0; r < after.length; r++) if (text(r)) telling.add(r);
+    }
+    if (toldBy === last && changed.every((r) => numbersOnly(was(r), text(r)))) {
+      for (const [r, line] of told) if (text(r) === line) telling.add(r);
+    }
+    for (const r of changed) owner[r] = last;
+    const rows = [...telling].sort((a, b) => a - b);
+    told = new Map(rows.map((r) => [r, text(r)]));
+    toldBy = last;
+    said.textContent = rows.map(text).join('\n');
   }
 
   // The page's files kept by the browser for playing offline, where it can (not from a file: address

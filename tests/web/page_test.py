@@ -10,10 +10,9 @@ import subprocess
 import time
 import unittest
 
-from support import COUNT_TIME, KEYBOARD, PageTest
+from support import COUNT_TIME, KEYBOARD, PHONE, PageTest
 
 # (what, viewport, the least scale in device pixels, the layout)
-PHONE = {"mobile": True, "touch": True}
 VIEWPORTS = [
     ("a phone held upright", {"width": 390, "height": 844, "deviceScaleFactor": 3, **PHONE}, 4, "upright"),
     ("a phone held sideways", {"width": 844, "height": 390, "deviceScaleFactor": 3, **PHONE}, 5, "side"),
