@@ -52,7 +52,8 @@ LISTEN = """
       .observe(document.getElementById('said'), { childList: true, subtree: true, characterData: true });"""
 
 # Each button's and text's colour against what it stands on, every layer's opacity taken in, with the
-# least contrast WCAG asks of it: 4.5 for text, 3 for a control's edge and its focus ring.
+# least contrast WCAG asks of it: 4.5 for text, 3 for a control's edge and its focus ring (each control
+# focused in turn).
 CONTRAST = """
     // A computed colour, rgb() or rgba().
     const parse = (colour) => {
@@ -81,7 +82,9 @@ CONTRAST = """
       return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
     };
     const ratio = (a, b) => { const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p); return (x + 0.05) / (y + 0.05); };
-    const seen = (e) => e.getClientRects().length && getComputedStyle(e).visibility === 'visible' && !e.closest('.unseen');
+    // Controls out of use are left out, as WCAG leaves them.
+    const seen = (e) => e.getClientRects().length && getComputedStyle(e).visibility === 'visible' && !e.closest('.unseen')
+      && !e.closest('[aria-disabled="true"]');
     const out = [];
     const texts = [...document.querySelectorAll('body *')].filter((e) => seen(e)
       && [...e.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim()));
@@ -199,6 +202,16 @@ class Access(PageTest):
                 self.assertEqual(b.ready(), "drawn")
                 for item in b.js(CONTRAST):
                     self.assertGreaterEqual(item["ratio"], item["least"], item["what"])
+        # The failure screen's button, which has the focus.
+        with browser.Server(self.served, {"/tolvane.wasm": (404, "text/plain", b"not found")}) as failing:
+            b.tab()
+            b.go(failing.url)
+            b.wait_for("return !document.getElementById('again').hidden;", "the failure screen")
+            self.assertEqual(b.js("return document.activeElement.id;"), "again")
+            checked = b.js(CONTRAST)
+            self.assertIn("edge of again", [item["what"] for item in checked])
+            for item in checked:
+                self.assertGreaterEqual(item["ratio"], item["least"], item["what"])
         b.tab()
         b.cdp("Emulation.setEmulatedMedia", features=[{"name": "forced-colors", "value": "active"}])
         b.go(self.url)
