@@ -72,10 +72,9 @@ class Server:
     for. With `under` ("games/tolvane/") the folder is served at that path, and nothing else is.
     `replies` maps a path ("/tolvane.wasm") to what is sent instead of the file: (status, content type,
     body), the same with a fourth item, the number of bytes after which the connection breaks, or HOLD.
-    `headers` are sent with every answer (a host's Content-Security-Policy, say); with `conditional` false,
-    conditional requests are answered with the whole file, as some servers do."""
+    `headers` are sent with every answer (a host's Content-Security-Policy, say)."""
 
-    def __init__(self, folder, replies=None, port=0, under="", headers=None, conditional=True):
+    def __init__(self, folder, replies=None, port=0, under="", headers=None):
         if not os.path.isfile(os.path.join(folder, "index.html")):
             raise FileNotFoundError(f"no page in {folder} (run make web)")
         self.requests = []
@@ -92,9 +91,6 @@ class Server:
                 super().end_headers()
 
             def do_GET(self):
-                if not conditional:
-                    for name in ("If-Modified-Since", "If-None-Match"):
-                        del self.headers[name]
                 path = self.path.split("?")[0]
                 server.requests.append(path)
                 with server.changed:
@@ -319,6 +315,22 @@ class Browser:
             if message["method"] == "Network.requestWillBeSent":
                 out.append(message["params"]["request"]["url"])
         return out
+
+    def transfers(self):
+        """The bytes of each response's body that came over the network since the last call (not from a
+        cache or the service worker), by address; the logs of requests are used up."""
+        addresses, bodies = {}, {}
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            params = message["params"]
+            if message["method"] == "Network.responseReceived":
+                response = params["response"]
+                if not response.get("fromDiskCache") and not response.get("fromServiceWorker"):
+                    addresses[params["requestId"]] = (response["url"], response.get("encodedDataLength", 0))
+            elif message["method"] == "Network.loadingFinished" and params["requestId"] in addresses:
+                address, head = addresses[params["requestId"]]
+                bodies[address] = bodies.get(address, 0) + params["encodedDataLength"] - head
+        return bodies
 
     def screenshot(self, clip=None):
         """The part `clip` (x, y, width, height in CSS pixels) of the tab, or the whole view, as PNG bytes

@@ -64,7 +64,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             data = f.read()
         tag = '"' + hashlib.sha256(data).hexdigest()[:32] + '"'
         modified = email.utils.formatdate(os.stat(served).st_mtime, usegmt=True)
-        status = 304 if tag in [t.strip() for t in self.headers.get("If-None-Match", "").split(",")] else 200
+        status = 304 if self.server.conditional and self.unchanged(tag, os.stat(served).st_mtime) else 200
         self.send_response(status)
         self.send_header("Content-Type", kind)
         if coding:
@@ -77,11 +77,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("X-Content-Type-Options", "nosniff")
         if status == 304:
             self.end_headers()
+            self.server.sent.append((path, 304, 0))
             return
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
         if body:
             self.wfile.write(data)
+        self.server.sent.append((path, status, len(data) if body else 0))
+
+    def unchanged(self, tag, mtime):
+        """Whether the request's validators name this copy: its tag, or else a date not before its own."""
+        if "If-None-Match" in self.headers:
+            return tag in [t.strip() for t in self.headers["If-None-Match"].split(",")]
+        try:
+            since = email.utils.parsedate_to_datetime(self.headers.get("If-Modified-Since", ""))
+        except (TypeError, ValueError):
+            return False
+        return since is not None and since.timestamp() >= int(mtime)
 
     def log_message(self, *args):
         if self.server.quiet:
@@ -89,12 +101,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         super().log_message(*args)
 
 
-def server(folder, port=0, address="127.0.0.1", quiet=True):
-    """The server, not yet serving (serve_forever starts it), on `port` (0: one the system picks)."""
+def server(folder, port=0, address="127.0.0.1", quiet=True, conditional=True):
+    """The server, not yet serving (serve_forever starts it), on `port` (0: one the system picks). It
+    keeps in `sent` each answer's path, status and body bytes; with `conditional` false it answers
+    conditional requests with the whole file."""
     handler = type("FolderHandler", (Handler,), {"folder": folder})
     httpd = http.server.ThreadingHTTPServer((address, port), handler)
     httpd.daemon_threads = True
     httpd.quiet = quiet
+    httpd.conditional = conditional
+    httpd.sent = []
     return httpd
 
 
