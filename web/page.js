@@ -119,10 +119,10 @@
       for (const [r, line] of told) if (text(r) === line) telling.add(r);
     }
     for (const r of changed) owner[r] = last;
-    const rows = [...telling].sort((a, b) => a - b);
-    told = new Map(rows.map((r) => [r, text(r)]));
+    const order = [...telling].sort((a, b) => a - b);
+    told = new Map(order.map((r) => [r, text(r)]));
     toldBy = last;
-    said.textContent = rows.map(text).join('\n');
+    said.textContent = order.map(text).join('\n');
   }
 
   // The page's files kept by the browser for playing offline, where it can (not from a file: address

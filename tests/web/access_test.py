@@ -7,7 +7,7 @@ import struct
 import unittest
 import zlib
 
-from support import PHONE, PageTest, browser
+from support import KEYBOARD, PHONE, PageTest, browser
 
 # Press, what it shows, and the one announcement it makes (None: none).
 MAIN = "Enter Book #: 2\nActs\nGuess count:1\nCorrect count:0\nScore : -7\nby:Brannoch"
@@ -174,12 +174,15 @@ class Access(PageTest):
         # On through every position to the game's end, answering with the name first selected: each press
         # of A tells every row in the middle of the screen (the verdict, the answer revealed) and the
         # position once it moves on.
+        rows, heard = b.js("return window.tolvane.rows();"), b.js("return window.said.length;")
+        presses = b.js("return window.tolvane.presses;")
         for press in range(200):
-            before = b.js("return window.tolvane.rows();")
-            heard = b.js("return window.said.length;")
-            self.play("A")
-            rows = b.js("return window.tolvane.rows();")
-            said = b.js("return window.said.slice(arguments[0]);", heard)
+            before = rows
+            b.press(KEYBOARD["A"])
+            presses += 1
+            b.settled(presses)
+            rows, said = b.js("return [window.tolvane.rows(), window.said.slice(arguments[0])];", heard)
+            heard += len(said)
             self.assertEqual(len(said), 1, f"press {press}: {said}")
             lines = said[0].split("\n")
             wanted = [row.strip() for row in rows[6:15] if row.strip()]
