@@ -64,7 +64,7 @@ web:
 
 serve: web
 	@echo "Tolvane: http://127.0.0.1:$(PORT)/ (Ctrl-C stops the server)"
-	@cd "$(WEB)" && exec /usr/bin/python3 -m http.server --bind 127.0.0.1 $(PORT)
+	@exec /usr/bin/python3 tools/web/serve.py "$(WEB)" $(PORT)
 
 # Chromium, its chromedriver and Python's selenium that drives them, all from Debian (no browser download).
 browser:

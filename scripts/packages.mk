@@ -13,5 +13,5 @@ ASSUMED_PKGS := g++ cmake make git
 
 # The web page (make web, make serve), and the browser, its driver and the Python library that
 # its tests, benchmark and screenshot drive it with.
-WEB_PKGS := emscripten python3
+WEB_PKGS := emscripten python3 brotli
 BROWSER_PKGS := chromium chromium-driver python3-selenium
