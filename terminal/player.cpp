@@ -16,6 +16,7 @@
 #include "kept.h"
 #include "presses.h"
 #include "screen.h"
+#include "telling.h"
 #include "start.h"
 #include "termkeys.h"
 #include "terminal.h"
@@ -41,8 +42,8 @@ long long nowMilliseconds() {
 // Where the screen goes before each press: drawn in the frame, or told in lines.
 class Shown {
 public:
-    // False while the player cannot see it (a terminal too small).
-    virtual bool show(const Screen &screen, bool whole) = 0;
+    // False while the player cannot see it (a terminal too small). `button` made the last press.
+    virtual bool show(const Screen &screen, bool whole, uint16_t button) = 0;
 
 protected:
     ~Shown() = default;
@@ -51,31 +52,25 @@ protected:
 class Framed : public Shown {
 public:
     explicit Framed(term::Display &display) : display_(display) {}
-    bool show(const Screen &screen, bool whole) override { return display_.draw(screen, whole); }
+    bool show(const Screen &screen, bool whole, uint16_t) override { return display_.draw(screen, whole); }
 
 private:
     term::Display &display_;
 };
 
 // Plain mode: the rows of the screen as lines, never cursor movement. First the whole screen's
-// rows that are not blank, then the rows each press changed, top to bottom.
+// rows that are not blank, then what each press tells (telling.h).
 class Told : public Shown {
 public:
-    bool show(const Screen &screen, bool) override {
+    bool show(const Screen &screen, bool, uint16_t button) override {
         std::string out;
-        for (int r = 0; r < Screen::ROWS; r++) {
-            if (told_ && screen[r] == last_[r]) continue;
-            if (!screen[r].empty()) out += screen[r] + "\n";
-        }
-        last_ = screen;
-        told_ = true;
+        for (int r : teller_.tell(screen, button)) out += screen[r] + "\n";
         term::writeOut(out);
         return true;
     }
 
 private:
-    Screen last_;
-    bool told_ = false;
+    Teller teller_;
 };
 
 // Each keystroke is one press. While none is pending, the player shows the screen and sleeps
@@ -88,6 +83,7 @@ private:
     void next() override {
         while (queue_.empty()) waitForKeys();
         present(queue_.front());
+        last_ = queue_.front();
         queue_.pop_front();
     }
 
@@ -100,7 +96,7 @@ private:
     }
 
     void waitForKeys() {
-        bool visible = shown_.show(boardScreen(), term::takeRedraw());
+        bool visible = shown_.show(boardScreen(), term::takeRedraw(), last_);
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {term::wakeFd(), POLLIN, 0}};
         int ready = poll(fds, 2, timeout());
         if (ready < 0) {
@@ -130,6 +126,7 @@ private:
     }
 
     Shown &shown_;
+    uint16_t last_ = 0;
     term::KeyDecoder decoder_;
     std::deque<uint16_t> queue_;
     long long lastByte_ = 0;
@@ -142,7 +139,7 @@ public:
 
 private:
     void next() override {
-        shown_.show(boardScreen(), false);
+        shown_.show(boardScreen(), false, last_);
         for (;;) {
             while (queue_.empty()) readLine();
             const Named named = queue_.front();
@@ -153,6 +150,7 @@ private:
                 throw Quit{};
             } else {
                 present(named.buttons);
+                last_ = named.buttons;
                 return;
             }
         }
@@ -198,6 +196,7 @@ private:
     };
 
     Shown &shown_;
+    uint16_t last_ = 0;
     std::deque<Named> queue_;
 };
 

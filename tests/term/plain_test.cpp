@@ -104,6 +104,12 @@ TEST(PlainMode, AWholeGameFromAPipe) {
                 if (is != was && !is.empty()) changed.push_back(is);
             }
             if (presses.size() == 1) {
+                // A dialog closed tells the whole screen that comes back, not only its rows.
+                if (std::string(steps[k].what) == "reset cancelled") {
+                    changed.clear();
+                    for (int r = 0; r < Screen::ROWS; r++)
+                        if (!row(steps[k].rows, r).empty()) changed.push_back(row(steps[k].rows, r));
+                }
                 EXPECT_EQ(added, changed) << steps[k].what << ", printed:\n" << joined(added);
             } else {
                 std::vector<std::string> left = added;
@@ -116,6 +122,17 @@ TEST(PlainMode, AWholeGameFromAPipe) {
         }
         before = now;
     }
+}
+
+// A press of the same button that moves only numbers on says again what the last one said.
+TEST(PlainMode, ARepeatedVerdictOrHintIsToldAgain) {
+    const Played main = play("start\nstart\n");
+    const Played run = play("start\nstart\nx\nx\nz\nz\n");
+    const std::vector<std::string> lines(run.lines.begin() + main.lines.size(), run.lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"Sorry, try again...", "Guess count:2", "Sorry, try again...",
+                                               "Guess count:3", "Hint:", "Starts with: G", "Hint:", "Starts with: G",
+                                               "Score : -1"}))
+        << joined(lines);
 }
 
 // Words as typed, several on a line and in capitals; an unknown one is named with the keys and the
