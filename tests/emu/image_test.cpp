@@ -130,8 +130,13 @@ TEST(CartridgeLayout, ElfSegmentsLoadAsTheImage) {
     std::fill(rom.begin() + 4, rom.begin() + 160, 0);
     ElfFile elf(elfPath());
     size_t loaded = 0;
+    uint32_t end = Cartridge::ROM_START;
     for (const ElfFile::Segment &seg : elf.segments()) {
         if (seg.type != ElfFile::PT_LOAD || seg.filesz == 0) continue;
+        // objcopy fills a gap between segments with bytes that no loader writes.
+        EXPECT_EQ(seg.paddr, end) << "a gap of " << int64_t{seg.paddr} - end << " bytes before the segment at "
+                                  << std::hex << seg.paddr;
+        end = seg.paddr + seg.filesz;
         ASSERT_GE(seg.paddr, Cartridge::ROM_START);
         ASSERT_LE(seg.paddr - Cartridge::ROM_START + seg.filesz, rom.size());
         ASSERT_LE(seg.offset + seg.filesz, elf.bytes().size());
