@@ -7,25 +7,33 @@
 #include "game.h"
 #include "keyscript.h"
 
+// The linker's bounds of the sections that hw.h's HW_DATA and HW_BSS name.
+extern "C" char __start_tolvane_data[], __stop_tolvane_data[], __start_tolvane_bss[], __stop_tolvane_bss[];
+
 namespace board {
 namespace {
 
-// Work RAM holds garbage at power-on; so do the game's variables and the console's storage here.
+// Work RAM holds garbage at power-on.
 constexpr unsigned char GARBAGE = 0xA5;
 
-void garble(volatile void *at, std::size_t size) { std::memset(const_cast<void *>(at), GARBAGE, size); }
+Range data() { return {__start_tolvane_data, static_cast<std::size_t>(__stop_tolvane_data - __start_tolvane_data)}; }
+Range bss() { return {__start_tolvane_bss, static_cast<std::size_t>(__stop_tolvane_bss - __start_tolvane_bss)}; }
+
+// The variables' first values, as the image holds them: taken while the program starts, before
+// any of it runs.
+const std::vector<unsigned char> FIRST_VALUES(__start_tolvane_data, __stop_tolvane_data);
 
 }  // namespace
 
+const std::vector<Range> &gameMemory() {
+    static const std::vector<Range> ranges = {data(), bss()};
+    return ranges;
+}
+
 void powerOn() {
     reset();
-    for (int *v : {&current_bk_no, &books_guess_no, &guess_no, &guess_max, &correct_cnt, &score, &gameover, &showhint,
-                   &options, &a, &temp, &temp2, &menuitem, &strcomp})
-        garble(v, sizeof *v);
-    garble(&loop, sizeof loop);
-    garble(&td, sizeof td);
-    garble(tdmem, sizeof tdmem);
-    garble(&ptd, sizeof ptd);
+    std::memcpy(data().at, FIRST_VALUES.data(), FIRST_VALUES.size());
+    std::memset(bss().at, GARBAGE, bss().size);
     new (&td) CTextDisp;
 }
 

@@ -19,8 +19,8 @@ static_assert(sizeof fontData == (hw::LAST_GLYPH - hw::FIRST_GLYPH + 1) * hw::TI
 
 }  // namespace
 
-CTextDisp *ptd;
-alignas(CTextDisp) unsigned char tdmem[sizeof(CTextDisp)];
+HW_BSS CTextDisp *ptd;
+alignas(CTextDisp) unsigned char tdmem[sizeof(CTextDisp)] HW_BSS;
 
 CTextDisp::CTextDisp() { Init(); }
 

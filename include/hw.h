@@ -6,6 +6,17 @@
 
 #include "memmap.h"
 
+// The program's variables on the simulated board lie in two sections, which power-on resets as
+// the cartridge's start-up and work RAM would: those that start with a value (HW_DATA), and
+// those that start with whatever the RAM holds (HW_BSS). On the cartridge they are plain.
+#if defined(TOLVANE_HOST_BOARD)
+#define HW_DATA __attribute__((section("tolvane_data")))
+#define HW_BSS __attribute__((section("tolvane_bss")))
+#else
+#define HW_DATA
+#define HW_BSS
+#endif
+
 namespace hw {
 
 template <typename KIND>
