@@ -185,6 +185,8 @@ std::vector<std::filesystem::path> sourcesOf(const std::vector<const char *> &di
 
 }  // namespace
 
+// The image is held to the ELF file by its bytes (ElfSegmentsLoadAsTheImage): a build that makes
+// the same bytes leaves it as it was.
 TEST(CartridgeImage, NotOlderThanItsSources) {
     namespace fs = std::filesystem;
     const fs::path gba = Cartridge::defaultImage();
@@ -194,7 +196,6 @@ TEST(CartridgeImage, NotOlderThanItsSources) {
     } cases[] = {
         {gba.parent_path() / "main.o", {"game"}},
         {elfPath(), {"game", "console", "startup"}},
-        {gba, {"game", "console", "startup"}},
     };
     for (const auto &c : cases) {
         const std::vector<fs::path> sources = sourcesOf(c.dirs);
