@@ -172,7 +172,7 @@ std::vector<std::filesystem::path> sourcesOf(const std::vector<const char *> &di
             const size_t open = line.find("#include \""), close = line.rfind('"');
             if (open != 0 || close <= 10) continue;
             const std::string name = line.substr(10, close - 10);
-            for (const fs::path &at : {file.parent_path() / name, root / "include" / name}) {
+            for (const fs::path &at : {file.parent_path() / name, root / "include" / name, root / "hw" / name}) {
                 if (fs::exists(at)) {
                     pending.push_back(at);
                     break;
