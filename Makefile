@@ -9,6 +9,11 @@ WASM := $(BUILD)/wasm
 WEB := $(BUILD)/web
 PORT ?= 8000
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# One job count for the whole make: under make -jN the sub-builds take their jobs from make's job
+# server (the recipes that build start with +), so that together they run N; without it each
+# runs JOBS at a time. The tests run make -jN's N, or JOBS.
+SUB_JOBS = $$(case " $$MAKEFLAGS " in (*" --jobserver-auth="*) ;; (*) echo "-j $(JOBS)" ;; esac)
+TEST_JOBS = $$(n=$$(printf ' %s ' "$$MAKEFLAGS" | sed -n 's/.* -j\([0-9][0-9]*\) .*/\1/p'); echo "$${n:-$(JOBS)}")
 NEED := scripts/need
 MAKEFLAGS += --no-print-directory
 
@@ -33,25 +38,25 @@ endif
 rom:
 	@$(NEED) $(BUILD_PKGS) $(ROM_PKGS)
 	@$(LOGO_OPTION) cmake --preset gba "$$@" >/dev/null
-	@cmake --build --preset gba -j $(JOBS)
+	+@cmake --build --preset gba $(SUB_JOBS)
 
 host:
 	@$(NEED) $(BUILD_PKGS) $(TERM_PKGS) $(TEST_PKGS)
 	@cmake --preset host >/dev/null
-	@cmake --build --preset host -j $(JOBS)
+	+@cmake --build --preset host $(SUB_JOBS)
 
 # The PC tree again with AddressSanitizer and UndefinedBehaviorSanitizer: any report ends the test.
 asan: rom
 	@$(NEED) $(BUILD_PKGS) $(TERM_PKGS) $(TEST_PKGS)
 	@cmake --preset asan >/dev/null
-	@cmake --build --preset asan -j $(JOBS)
+	+@cmake --build --preset asan $(SUB_JOBS)
 
 # Every program the tests start is traced, so that the package check sees them all. The sanitizer
 # run leaves out the browser tests and the tests of the build itself.
 test: rom web browser host asan
 	@strace -f -qq --seccomp-bpf -e trace=execve -e signal=none -o "$(HOST)/programs.log" \
-	  ctest --preset host -j $(JOBS)
-	@ctest --preset asan -j $(JOBS)
+	  ctest --preset host -j $(TEST_JOBS)
+	@ctest --preset asan -j $(TEST_JOBS)
 	@/usr/bin/python3 scripts/check-packages "$(GBA)" "$(HOST)" "$(ASAN)" "$(WASM)"
 
 # The page in build/web: index.html, its script and style, tolvane.js and tolvane.wasm. Debian's
@@ -60,7 +65,7 @@ test: rom web browser host asan
 web:
 	@$(NEED) $(BUILD_PKGS) $(WEB_PKGS)
 	@cmake --preset web >/dev/null
-	@cmake --build --preset web -j $(JOBS)
+	+@cmake --build --preset web $(SUB_JOBS)
 
 serve: web
 	@echo "Tolvane: http://127.0.0.1:$(PORT)/ (Ctrl-C stops the server)"

@@ -111,25 +111,24 @@ uint16_t peek16(uint32_t addr) {
     return *cell(addr);
 }
 
-}  // namespace board
-
-namespace hw {
-
 uint16_t read16(uint32_t addr) {
-    uint16_t *at = board::cell(addr);
-    if (const RegisterInfo *r = board::ioRegister(addr)) {
-        if (r->access == Access::WRITE_ONLY) board::stop("read of write-only register", addr, r->name);
-        if (addr == KEYINPUT.address) return board::keys ? board::keys->read() : keypad::ALL_RELEASED;
+    uint16_t *at = cell(addr);
+    if (const hw::RegisterInfo *r = ioRegister(addr)) {
+        if (r->access == hw::Access::WRITE_ONLY) stop("read of write-only register", addr, r->name);
+        if (addr == hw::KEYINPUT.address) return keys ? keys->read() : keypad::ALL_RELEASED;
     }
     return *at;
 }
 
 void write16(uint32_t addr, uint16_t value) {
-    uint16_t *at = board::cell(addr);
-    const RegisterInfo *r = board::ioRegister(addr);
-    if (r && r->access == Access::READ_ONLY) return;  // the console ignores it
-    board::written(addr, *at, value);
+    uint16_t *at = cell(addr);
+    const hw::RegisterInfo *r = ioRegister(addr);
+    if (r && r->access == hw::Access::READ_ONLY) return;  // the console ignores it
+    written(addr, *at, value);
     *at = value;
 }
 
-}  // namespace hw
+}  // namespace board
+
+uint16_t hw::detail::Bus::read16(uint32_t addr) { return board::read16(addr); }
+void hw::detail::Bus::write16(uint32_t addr, uint16_t value) { board::write16(addr, value); }

@@ -1,4 +1,4 @@
-// The simulated console board behind hw::read16 / hw::write16 on the PC, built from the memory
+// The simulated console board behind the seam's access by address on the PC, built from the memory
 // map (memmap.h) with the console's access rules: the registers it knows, each readable,
 // writable or both, and the palette and video RAM.
 #pragma once
@@ -22,6 +22,10 @@ protected:
 void reset();
 // nullptr means no key is ever held.
 void setKeySource(KeySource *source);
+// The program's 16-bit accesses by address, as the seam makes them: an unmapped address, or a
+// read of a write-only register, stops the program; a write to a read-only one is ignored.
+uint16_t read16(uint32_t addr);
+void write16(uint32_t addr, uint16_t value);
 // The board's own view of memory, as the display hardware sees it: write-only registers read
 // back what was written, the keys read released, and no key source is asked. An unmapped
 // address still stops the program.
@@ -30,7 +34,7 @@ uint16_t peek16(uint32_t addr);
 // Memory of the program's that is part of what the board is in (the game's variables, the
 // console's storage), told by the power-on.
 struct Range {
-    const volatile void *at;
+    void *at;
     size_t size;
 };
 void setProgramMemory(const Range *ranges, size_t count);

@@ -2,32 +2,39 @@
 #include "start.h"
 
 #include <cstring>
-#include <iterator>
 #include <new>
 
 #include "game.h"
 #include "keyscript.h"
 
+// The linker's bounds of the sections that hw.h's HW_DATA and HW_BSS name.
+extern "C" char __start_tolvane_data[], __stop_tolvane_data[], __start_tolvane_bss[], __stop_tolvane_bss[];
+
 namespace board {
 namespace {
 
-// Work RAM holds garbage at power-on; so do the game's variables and the console's storage here.
+// Work RAM holds garbage at power-on.
 constexpr unsigned char GARBAGE = 0xA5;
 
-#define RANGE(v) Range{&(v), sizeof(v)}
-const Range PROGRAM_MEMORY[] = {
-    RANGE(current_bk_no), RANGE(books_guess_no), RANGE(guess_no), RANGE(guess_max), RANGE(correct_cnt),
-    RANGE(score), RANGE(gameover), RANGE(showhint), RANGE(options), RANGE(a), RANGE(temp), RANGE(temp2),
-    RANGE(menuitem), RANGE(strcomp), RANGE(loop), RANGE(td), RANGE(tdmem), RANGE(ptd),
-};
-#undef RANGE
+Range data() { return {__start_tolvane_data, static_cast<std::size_t>(__stop_tolvane_data - __start_tolvane_data)}; }
+Range bss() { return {__start_tolvane_bss, static_cast<std::size_t>(__stop_tolvane_bss - __start_tolvane_bss)}; }
+
+// The variables' first values, as the image holds them: taken while the program starts, before
+// any of it runs.
+const std::vector<unsigned char> FIRST_VALUES(__start_tolvane_data, __stop_tolvane_data);
 
 }  // namespace
 
+const std::vector<Range> &gameMemory() {
+    static const std::vector<Range> ranges = {data(), bss()};
+    return ranges;
+}
+
 void powerOn() {
     reset();
-    for (const Range &r : PROGRAM_MEMORY) std::memset(const_cast<void *>(r.at), GARBAGE, r.size);
-    setProgramMemory(PROGRAM_MEMORY, std::size(PROGRAM_MEMORY));
+    std::memcpy(data().at, FIRST_VALUES.data(), FIRST_VALUES.size());
+    std::memset(bss().at, GARBAGE, bss().size);
+    setProgramMemory(gameMemory().data(), gameMemory().size());
     new (&td) CTextDisp;
 }
 

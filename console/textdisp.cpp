@@ -8,56 +8,58 @@
 
 namespace {
 
-constexpr uint16_t COLUMNS = 30;
-constexpr uint16_t ROWS = 20;
+constexpr uint16_t COLUMNS = hw::SCREEN_COLUMNS;
+constexpr uint16_t ROWS = hw::SCREEN_ROWS;
 constexpr uint16_t RING_ROWS = hw::MAP_RING_ROWS;
 constexpr uint16_t MAP_WIDTH = hw::MAP_WIDTH;
-constexpr uint16_t BLANK = 0x0020;
+constexpr hw::MapEntry BLANK = hw::mapTile(' ');
 constexpr int BUF_SIZE = 128;
+
+static_assert(sizeof fontData == (hw::LAST_GLYPH - hw::FIRST_GLYPH + 1) * hw::TILE_PIXELS, "a font row a tile row");
 
 }  // namespace
 
-CTextDisp *ptd;
-alignas(CTextDisp) unsigned char tdmem[sizeof(CTextDisp)];
+HW_BSS CTextDisp *ptd;
+alignas(CTextDisp) unsigned char tdmem[sizeof(CTextDisp)] HW_BSS;
 
 CTextDisp::CTextDisp() { Init(); }
 
 static void blankRow(uint16_t *map, uint16_t ringRow) {
-    const uintptr_t first = reinterpret_cast<uintptr_t>(map + ringRow * MAP_WIDTH);
+    const hw::MapCell first = hw::mapCell(map + ringRow * MAP_WIDTH);
     // One store per cell, no loop counting: the main screen blanks a few hundred cells a key press.
 #pragma GCC unroll 30
-    for (uint16_t c = 0; c < COLUMNS; c++) hw::write16(first + 2 * c, BLANK);
+    for (uint16_t c = 0; c < COLUMNS; c++) first[c] = BLANK;
 }
 
 int16_t CTextDisp::Init() {
     static const uint8_t map[6] = {0, 6, 12, 18, 25, 31};
 
-    textMap = reinterpret_cast<uint16_t *>(uintptr_t{hw::MAP_RING});
+    textMap = hw::mapCells(hw::BG2_SCREEN_BLOCK);
     hw::write(hw::DISPCNT, hw::dispMode(0) | hw::DISP_BG2_ON);
-    hw::write(hw::BG2CNT, hw::BG_MAP_32X64 | hw::BG_AFFINE_WRAP | hw::bgScreenBase(hw::BG2_SCREEN_BLOCK) |
-                              hw::BG_256_COLOURS | hw::bgCharBase(hw::BG2_CHAR_BLOCK));
+    hw::write(hw::BG2CNT, hw::BG_MAP_32X64 | hw::BG_AFFINE_WRAP | hw::bgScreenBlock(hw::BG2_SCREEN_BLOCK) |
+                              hw::BG_256_COLOURS | hw::bgCharBlock(hw::BG2_CHAR_BLOCK));
     bgColor = 0;
     textColor = 31;
     orientation = 0;
 
-    for (uint16_t i = 0; i < 32; i++) hw::write16(hw::PALETTE.base + 2 * i, i | i << 5 | i << 10);
+    for (uint16_t i = 0; i < 32; i++) hw::palette[i] = hw::rgb15(i, i, i);
     for (uint16_t i = 0; i < 6; i++)
         for (uint16_t j = 0; j < 6; j++)
-            for (uint16_t k = 0; k < 6; k++)
-                hw::write16(hw::PALETTE.base + 2 * (32 + 36 * i + 6 * j + k), map[i] << 10 | map[j] << 5 | map[k]);
+            for (uint16_t k = 0; k < 6; k++) hw::palette[32 + 36 * i + 6 * j + k] = hw::rgb15(map[k], map[j], map[i]);
 
     // Two neighbouring pixels per word, by their two font bits (left pixel in bit 1).
-    const uint16_t pairs[4] = {
-        static_cast<uint16_t>(bgColor | bgColor << 8), static_cast<uint16_t>(bgColor | textColor << 8),
-        static_cast<uint16_t>(textColor | bgColor << 8), static_cast<uint16_t>(textColor | textColor << 8)};
-    // Tiles 21-127 lie one after the other, 8 bytes a row, as the font's rows do.
-    uint32_t word = hw::VRAM.base + 64 * 21;
-    for (unsigned i = 0; i < sizeof fontData; i++, word += 8) {
+    const hw::PixelPair pairs[4] = {
+        hw::leftPixel(bgColor) | hw::rightPixel(bgColor), hw::leftPixel(bgColor) | hw::rightPixel(textColor),
+        hw::leftPixel(textColor) | hw::rightPixel(bgColor), hw::leftPixel(textColor) | hw::rightPixel(textColor)};
+    // The glyph tiles lie one after the other, a tile row a font row.
+    const hw::TileRow256 glyphs(hw::BG2_CHAR_BLOCK, hw::FIRST_GLYPH);
+    for (unsigned i = 0; i < sizeof fontData; i++) {
         const uint8_t bits = fontData[i];
-        hw::write16(word, pairs[bits >> 6]);
-        hw::write16(word + 2, pairs[bits >> 4 & 3]);
-        hw::write16(word + 4, pairs[bits >> 2 & 3]);
-        hw::write16(word + 6, pairs[bits & 3]);
+        const hw::TileRow256 row = glyphs + i;
+        row.set(0, pairs[bits >> 6]);
+        row.set(1, pairs[bits >> 4 & 3]);
+        row.set(2, pairs[bits >> 2 & 3]);
+        row.set(3, pairs[bits & 3]);
     }
 
     Clear();
@@ -69,21 +71,21 @@ static uint16_t *ringRow(uint16_t *map, uint16_t y) { return map + y % RING_ROWS
 
 template <bool FORMAT>
 const char *CTextDisp::Draw(const char *string) {
-    const uint16_t flips = (orientation & 3) << hw::MAP_FLIP_SHIFT;
+    const hw::MapEntry flips = hw::mapFlip(orientation);
     const unsigned char *p = reinterpret_cast<const unsigned char *>(string);
     const uintptr_t cut = reinterpret_cast<uintptr_t>(p) + (BUF_SIZE - 1);  // where formatting would cut
     uint16_t *cell = ringRow(textMap, yPos) + xPos;
     uint16_t *full = ringRow(textMap, yPos) + COLUMNS;  // the cell after the row's last
     for (;; p++) {
         const unsigned byte = *p;
-        if (__builtin_expect(byte - 21 <= 127 - 21, 1)) {
+        if (__builtin_expect(byte - hw::FIRST_GLYPH <= hw::LAST_GLYPH - hw::FIRST_GLYPH, 1)) {
             if (FORMAT && __builtin_expect(byte == '%' || reinterpret_cast<uintptr_t>(p) == cut, 0)) break;
             if (__builtin_expect(cell == full, 0)) {
                 crlf();
                 cell = ringRow(textMap, yPos);
                 full = cell + COLUMNS;
             }
-            hw::write16(reinterpret_cast<uintptr_t>(cell), byte | flips);
+            hw::mapCell(cell) = hw::mapTile(byte) | flips;
             cell++;
             continue;
         }
@@ -192,7 +194,7 @@ int16_t CTextDisp::crlf() {
 
 int16_t CTextDisp::Scroll(short val) {
     scrollPos += val;
-    hw::write(hw::BG2VOFS, (scrollPos % RING_ROWS) * 8);
+    hw::write(hw::BG2VOFS, hw::bgOffset(scrollPos % RING_ROWS * hw::TILE_PIXELS));
     return 0;
 }
 
@@ -218,7 +220,7 @@ int16_t CTextDisp::GetPosition(unsigned short *x, unsigned short *y) {
 }
 
 int16_t CTextDisp::GetKey(unsigned short *key) {
-    if (key) *key = hw::read(hw::KEYINPUT);
+    if (key) *key = hw::read(hw::KEYINPUT).bits;
     return 0;
 }
 

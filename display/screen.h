@@ -6,9 +6,11 @@
 #include <functional>
 #include <string>
 
+#include "memmap.h"
+
 struct Screen {
-    static constexpr int COLUMNS = 30, ROWS = 20;
-    // Each row as shown, trailing spaces dropped; a cell without a printable glyph reads '?'.
+    static constexpr int COLUMNS = hw::SCREEN_COLUMNS, ROWS = hw::SCREEN_ROWS;
+    // Each row as shown, trailing spaces dropped; a cell without a printable ASCII character reads '?'.
     std::array<std::string, ROWS> rows;
 
     const std::string &operator[](int row) const { return rows[row]; }

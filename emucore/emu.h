@@ -44,6 +44,7 @@
 #include "hw.h"
 #include "keypad.h"
 #include "screen.h"
+#include "timing.h"
 
 struct mCore;
 namespace internals {
@@ -53,7 +54,7 @@ class ReadWatch;
 class Cartridge {
 public:
     static constexpr uint32_t ROM_START = hw::ROM.base;
-    static constexpr uint32_t FRAME_CYCLES = 280896;
+    static constexpr uint32_t FRAME_CYCLES = hw::FRAME_CYCLES;
     static constexpr int WIDTH = hw::LCD_WIDTH, HEIGHT = hw::LCD_HEIGHT;
     static constexpr int HOLD_FRAMES = 3, IDLE_FRAMES = 3, IDLE_LIMIT = 600;
 

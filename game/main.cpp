@@ -5,7 +5,7 @@
 #include "hw.h"
 #include "keypad.h"
 
-const char *bible[66] = {
+HW_DATA const char *bible[66] = {
     "Genesis", "Exodus", "Leviticus", "Numbers", "Deuteronomy", "Joshua", "Judges", "Ruth",
     "I Samuel", "II Samuel", "I Kings", "II Kings", "I Chronicles", "II Chronicles", "Ezra",
     "Nehemiah", "Esther", "Job", "Psalms", "Proverbs", "Ecclesiastes", "Song of Solomon", "Isaiah",
@@ -17,7 +17,7 @@ const char *bible[66] = {
     "Jude", "Revelation",
 };
 
-const char *book_no[66] = {
+HW_DATA const char *book_no[66] = {
     "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17",
     "18", "19", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29", "30", "31", "32", "33",
     "34", "35", "36", "37", "38", "39", "40", "41", "42", "43", "44", "45", "46", "47", "48", "49",
@@ -25,7 +25,7 @@ const char *book_no[66] = {
     "66",
 };
 
-const char *bible_guess[66] = {
+HW_DATA const char *bible_guess[66] = {
     "Acts", "Amos", "Colossians", "Daniel", "Deuteronomy", "Ecclesiastes", "Ephesians", "Esther",
     "Exodus", "Ezekiel", "Ezra", "Galatians", "Genesis", "Habakkuk", "Haggai", "Hebrews", "Hosea",
     "I Chronicles", "I Corinthians", "I John", "I Kings", "I Peter", "I Samuel", "I Thessalonians",
@@ -37,18 +37,18 @@ const char *bible_guess[66] = {
     "Zechariah", "Zephaniah",
 };
 
-const char *bible_hint[66] = {
+HW_DATA const char *bible_hint[66] = {
     "G", "E", "L", "N", "D", "J", "J", "R", "I S", "II S", "I K", "II K", "I C", "II C", "E", "N",
     "E", "J", "P", "P", "E", "S", "I", "J", "L", "E", "D", "H", "J", "A", "O", "J", "M", "N", "H",
     "Z", "H", "Z", "M", "M", "M", "L", "J", "A", "R", "I C", "II C", "G", "E", "P", "C", "I T",
     "II T", "I T", "II T", "T", "P", "H", "J", "I P", "II P", "I J", "II J", "III J", "J", "R",
 };
 
-CTextDisp td;
+HW_BSS CTextDisp td;
 
-int current_bk_no, books_guess_no, guess_no, guess_max, correct_cnt, score, gameover, showhint, options;
-int a, temp, temp2, menuitem, strcomp;
-volatile int loop;
+HW_BSS int current_bk_no, books_guess_no, guess_no, guess_max, correct_cnt, score, gameover, showhint, options;
+HW_BSS int a, temp, temp2, menuitem, strcomp;
+HW_BSS volatile int loop;
 
 #define TITLE_BLOCK "     Tolvane\n     for Gameboy Advance\n"
 #define GAME_OVER_TEXT "Game Over!\nPress Start Button\nto start over\n"
@@ -71,7 +71,7 @@ static int KeyCodeOf(uint16_t value) {
     return KEY_NONE;
 }
 
-static uint16_t ReadKeys() { return hw::read(hw::KEYINPUT); }
+static uint16_t ReadKeys() { return hw::read(hw::KEYINPUT).bits; }
 
 int GetKey() {
     a = KEY_NONE;

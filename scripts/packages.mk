@@ -11,7 +11,8 @@ TEST_PKGS := libgtest-dev libmgba-dev libpng-dev tmux strace python3 python3-pyt
 # starts with beyond them.
 ASSUMED_PKGS := g++ cmake make git
 
-# The web page (make web, make serve), and the browser, its driver and the Python library that
-# its tests, benchmark and screenshot drive it with.
-WEB_PKGS := emscripten python3 brotli
+# The web page (make web, make serve; its icons are drawn by a PC program with the PNG writer),
+# and the browser, its driver and the Python library that its tests, benchmark and screenshot
+# drive it with.
+WEB_PKGS := emscripten python3 brotli libpng-dev
 BROWSER_PKGS := chromium chromium-driver python3-selenium

@@ -1,13 +1,14 @@
 #!/bin/sh
 # Turns the linked program into the raw cartridge image, optionally with the logo bitmap, and
 # says whether the image carries one.
-# usage: mkimage.sh OBJCOPY ELF IMAGE [LOGO]
+# usage: mkimage.sh OBJCOPY ELF IMAGE [LOGO [NOTE]]
 #   LOGO holds the 156 logo bytes, or is a cartridge image (160 bytes or more) to take them from.
 #   make rom hands it over as octal:DDD..., each byte of the path as three octal digits, which
 #   every character survives on its way through CMake and the build's makefiles.
-# On any error no image is left behind.
+#   NOTE: the file to write what the image carries into, in place of standard output.
+# On any error no image is left behind; an image with the same bytes is left untouched.
 set -u
-objcopy=$1 elf=$2 image=$3 logo=${4:-}
+objcopy=$1 elf=$2 image=$3 logo=${4:-} note=${5:-}
 tmp="$image.tmp"
 
 fail() {
@@ -61,9 +62,19 @@ if [ -n "$logo" ]; then
     dd if="$logo" of="$tmp" bs=1 skip="$skip" seek=4 count=156 conv=notrunc status=none ||
         fail "could not write the logo"
 fi
-mv -f -- "$tmp" "$image" || fail "could not write $image"
-if [ -n "$logo" ]; then
-    echo "$image carries the logo, from $what $logo"
+# The same bytes leave the image as it is, file and time.
+if cmp -s -- "$tmp" "$image"; then
+    rm -f -- "$tmp"
 else
-    echo "$image carries no logo: emulators start it, a console does not (make rom LOGO=FILE puts one in)"
+    mv -f -- "$tmp" "$image" || fail "could not write $image"
+fi
+if [ -n "$logo" ]; then
+    says="$image carries the logo, from $what $logo"
+else
+    says="$image carries no logo: emulators start it, a console does not (make rom LOGO=FILE puts one in)"
+fi
+if [ -n "$note" ]; then
+    printf '%s\n' "$says" >"$note" || fail "could not write $note"
+else
+    printf '%s\n' "$says"
 fi

@@ -64,20 +64,20 @@ TEST(Picture, SameAsTheCoreForEachColourDepthAndMapSize) {
     };
     Cartridge cart;
     cart.boot();  // the title screen waits for Start and leaves the display alone
-    for (uint32_t i = 0; i < 256; i++) cart.store16(hw::PALETTE.base + 2 * i, static_cast<uint16_t>(i * 0x9E37 & 0x7FFF));
+    for (uint32_t i = 0; i < 256; i++) cart.store16(hw::paletteEntry(i), static_cast<uint16_t>(i * 0x9E37 & 0x7FFF));
     // 64 tiles of 256 colours, or 128 of 16, none alike.
     for (uint32_t at = 0; at < 64 * 64; at += 2) cart.store16(hw::VRAM.base + at, static_cast<uint16_t>(at * 0x9E3779B1u >> 16));
     // Each cell: one of 64 tiles, its flips, and a palette bank that 256-colour tiles ignore.
-    const uint32_t map = hw::VRAM.base + SCREEN_BLOCK * hw::SCREEN_BLOCK_BYTES;
+    const uint32_t map = hw::screenBlock(SCREEN_BLOCK);
     for (uint32_t n = 0; n < 4 * 32 * 32; n++)
-        cart.store16(map + 2 * n, static_cast<uint16_t>(n * 7 % 64 | (n & 3) << hw::MAP_FLIP_SHIFT | (n / 3 & 15) << hw::MAP_BANK_SHIFT));
+        cart.store16(map + 2 * n, (hw::mapTile(n * 7 % 64) | hw::mapFlip(n & 3) | hw::mapBank(n / 3 & 15)).bits);
     for (const auto &scene : scenes) {
         SCOPED_TRACE(scene.what);
-        cart.store16(hw::BG2CNT.address, static_cast<uint16_t>(scene.size << hw::BG_SIZE_SHIFT | hw::bgScreenBase(SCREEN_BLOCK) |
-                                                               (scene.deep ? hw::BG_256_COLOURS : 0) | hw::bgCharBase(0)));
+        cart.store16(hw::BG2CNT.address, (hw::bgSize(scene.size) | hw::bgScreenBlock(SCREEN_BLOCK) |
+                                          hw::bg256Colours(scene.deep) | hw::bgCharBlock(0)).bits);
         cart.store16(hw::BG2HOFS.address, scene.hofs);
         cart.store16(hw::BG2VOFS.address, scene.vofs);
-        cart.store16(hw::DISPCNT.address, hw::dispMode(0) | hw::DISP_BG2_ON);
+        cart.store16(hw::DISPCNT.address, (hw::dispMode(0) | hw::DISP_BG2_ON).bits);
         cart.runFrames(2);
         EXPECT_EQ(firstDifference(corePicture(cart), cart.pixels()), "");
     }
@@ -113,9 +113,9 @@ TEST(Picture, SameAsTheCoreThroughAGame) {
         for (int col = 0; col < Screen::COLUMNS; col++) {
             const unsigned char code = static_cast<unsigned char>(text[col]);
             for (int y = 0; y < 8; y++) {
-                const uint8_t bits = fontData[(code - 21) * 8 + (flips & 2 ? 7 - y : y)];
+                const uint8_t bits = fontData[(code - hw::FIRST_GLYPH) * 8 + (flips & hw::FLIP_DOWN ? 7 - y : y)];
                 for (int x = 0; x < 8; x++) {
-                    const bool lit = bits >> (flips & 1 ? x : 7 - x) & 1;
+                    const bool lit = bits >> (flips & hw::FLIP_ACROSS ? x : 7 - x) & 1;
                     const uint8_t *p = &rgba[4 * ((row * 8 + y) * picture::WIDTH + col * 8 + x)];
                     const uint8_t want = lit ? 255 : 0;
                     if (p[0] != want || p[1] != want || p[2] != want)
@@ -150,17 +150,17 @@ TEST(Picture, MapCellFlips) {
         SCOPED_TRACE(flips);
         board::powerOn();
         td.Printf("Flipped: Genesis {}|~\nq_y,");
-        for (uint32_t cell = hw::MAP_RING; cell < hw::MAP_RING + 2 * hw::MAP_WIDTH * Screen::ROWS; cell += 2)
-            hw::write16(cell, board::peek16(cell) | flips << hw::MAP_FLIP_SHIFT);
+        for (uint32_t cell = hw::MAP_RING; cell < hw::ringCell(Screen::ROWS, 0); cell += 2)
+            board::write16(cell, (hw::MapEntry{board::peek16(cell)} | hw::mapFlip(flips)).bits);
         EXPECT_TRUE(glyphsMatchText(shownPicture(), boardScreen(), flips));
     }
 }
 
 TEST(Picture, DisplayControl) {
-    const uint16_t backdrop = 3 | 17 << 5 | 28 << 10;
+    const hw::Colour backdrop = hw::rgb15(3, 17, 28);
     const struct {
         const char *what;
-        uint16_t dispcnt;
+        hw::DispCnt dispcnt;
         uint8_t r, g, b;
     } cases[] = {
         {"forced blank shows white", hw::dispMode(0) | hw::DISP_BG2_ON | hw::DISP_FORCED_BLANK, 255, 255, 255},
@@ -171,7 +171,7 @@ TEST(Picture, DisplayControl) {
         SCOPED_TRACE(c.what);
         board::powerOn();
         td.Printf("Genesis");
-        hw::write16(hw::PALETTE.base, backdrop);
+        hw::palette[0] = backdrop;
         hw::write(hw::DISPCNT, c.dispcnt);
         const Picture rgba = shownPicture();
         for (int i = 0; i < picture::WIDTH * picture::HEIGHT; i++) {

@@ -130,8 +130,13 @@ TEST(CartridgeLayout, ElfSegmentsLoadAsTheImage) {
     std::fill(rom.begin() + 4, rom.begin() + 160, 0);
     ElfFile elf(elfPath());
     size_t loaded = 0;
+    uint32_t end = Cartridge::ROM_START;
     for (const ElfFile::Segment &seg : elf.segments()) {
         if (seg.type != ElfFile::PT_LOAD || seg.filesz == 0) continue;
+        // objcopy fills a gap between segments with bytes that no loader writes.
+        EXPECT_EQ(seg.paddr, end) << "a gap of " << int64_t{seg.paddr} - end << " bytes before the segment at "
+                                  << std::hex << seg.paddr;
+        end = seg.paddr + seg.filesz;
         ASSERT_GE(seg.paddr, Cartridge::ROM_START);
         ASSERT_LE(seg.paddr - Cartridge::ROM_START + seg.filesz, rom.size());
         ASSERT_LE(seg.offset + seg.filesz, elf.bytes().size());
@@ -167,7 +172,7 @@ std::vector<std::filesystem::path> sourcesOf(const std::vector<const char *> &di
             const size_t open = line.find("#include \""), close = line.rfind('"');
             if (open != 0 || close <= 10) continue;
             const std::string name = line.substr(10, close - 10);
-            for (const fs::path &at : {file.parent_path() / name, root / "include" / name}) {
+            for (const fs::path &at : {file.parent_path() / name, root / "include" / name, root / "hw" / name}) {
                 if (fs::exists(at)) {
                     pending.push_back(at);
                     break;
@@ -180,6 +185,8 @@ std::vector<std::filesystem::path> sourcesOf(const std::vector<const char *> &di
 
 }  // namespace
 
+// The image is held to the ELF file by its bytes (ElfSegmentsLoadAsTheImage): a build that makes
+// the same bytes leaves it as it was.
 TEST(CartridgeImage, NotOlderThanItsSources) {
     namespace fs = std::filesystem;
     const fs::path gba = Cartridge::defaultImage();
@@ -189,7 +196,6 @@ TEST(CartridgeImage, NotOlderThanItsSources) {
     } cases[] = {
         {gba.parent_path() / "main.o", {"game"}},
         {elfPath(), {"game", "console", "startup"}},
-        {gba, {"game", "console", "startup"}},
     };
     for (const auto &c : cases) {
         const std::vector<fs::path> sources = sourcesOf(c.dirs);

@@ -4,7 +4,7 @@
 #     what it takes them from, and what each bad logo is told; a bad one leaves no image behind.
 #   logo_test.sh make SOURCE_DIR: make rom LOGO=... in a scratch copy of the tree, whose path has a
 #     space: the logo stays for later plain builds until LOGO= removes it, and a path is taken as
-#     it is, spaces, $, $(...) and newlines all.
+#     it is, spaces, $, $(...) and newlines all; a build with nothing changed leaves the image as it was.
 set -u
 mode=$1
 shift
@@ -131,6 +131,10 @@ make)
     done
     step "LOGO= with no value" "$zero_area" "carries no logo" rom LOGO=
     step "a plain build after it" "$zero_area" "carries no logo" rom
+    was=$(stat -c '%i %Y %s' "$image")
+    sleep 1
+    step "a build with nothing changed" "$zero_area" "carries no logo" rom
+    [ "$(stat -c '%i %Y %s' "$image")" = "$was" ] || fail "a build with nothing changed wrote the image anew"
     if (cd "$dir/tree" && make rom "LOGO=../logo dir/a \$(touch made).bin") >"$dir/out" 2>&1; then
         fail "make rom took a path that is not there"
     fi

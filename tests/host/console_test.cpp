@@ -24,7 +24,7 @@ class Console : public ::testing::Test {
 protected:
     void SetUp() override { board::powerOn(); }
 
-    static uint16_t cell(int ringRow, int column) { return board::peek16(hw::MAP_RING + 2 * (ringRow * hw::MAP_WIDTH + column)); }
+    static uint16_t cell(int ringRow, int column) { return board::peek16(hw::ringCell(ringRow, column)); }
     static uint16_t vofs() { return board::peek16(hw::BG2VOFS.address); }
     static std::pair<int, int> position() {
         unsigned short x = 999, y = 999;
@@ -65,20 +65,21 @@ TEST_F(Console, PaletteEdgeEntries) {
     const std::pair<int, uint16_t> entries[] = {
         {0, 0x0000}, {31, 0x7FFF}, {32, 0x0000}, {33, 6}, {38, 6 << 5}, {68, 6 << 10}, {247, 0x7FFF},
     };
-    for (const auto &e : entries) EXPECT_EQ(board::peek16(hw::PALETTE.base + 2 * e.first), e.second) << "entry " << e.first;
+    for (const auto &e : entries) EXPECT_EQ(board::peek16(hw::paletteEntry(e.first)), e.second) << "entry " << e.first;
 }
 
 TEST_F(Console, SetUpLeavesUnusedPaletteEntriesAndTilesAlone) {
     const uint16_t mark = 0xBEEF;
-    for (int n = 248; n < 256; n++) hw::write16(hw::PALETTE.base + 2 * n, mark);
-    for (uint32_t addr = hw::VRAM.base; addr < hw::VRAM.base + 64 * 21; addr += 2) hw::write16(addr, mark);
-    for (uint32_t addr = hw::VRAM.base + 64 * 128; addr < hw::VRAM.base + 64 * 129; addr += 2) hw::write16(addr, mark);
+    const uint32_t beforeGlyphs = hw::glyphTile(hw::FIRST_GLYPH), afterGlyphs = hw::glyphTile(hw::LAST_GLYPH + 1);
+    for (int n = 248; n < 256; n++) board::write16(hw::paletteEntry(n), mark);
+    for (uint32_t addr = hw::glyphTile(0); addr < beforeGlyphs; addr += 2) board::write16(addr, mark);
+    for (uint32_t addr = afterGlyphs; addr < hw::glyphTile(hw::LAST_GLYPH + 2); addr += 2) board::write16(addr, mark);
     new (&td) CTextDisp;
 
     int touched = 0;
-    for (int n = 248; n < 256; n++) touched += board::peek16(hw::PALETTE.base + 2 * n) != mark;
-    for (uint32_t addr = hw::VRAM.base; addr < hw::VRAM.base + 64 * 21; addr += 2) touched += board::peek16(addr) != mark;
-    for (uint32_t addr = hw::VRAM.base + 64 * 128; addr < hw::VRAM.base + 64 * 129; addr += 2) touched += board::peek16(addr) != mark;
+    for (int n = 248; n < 256; n++) touched += board::peek16(hw::paletteEntry(n)) != mark;
+    for (uint32_t addr = hw::glyphTile(0); addr < beforeGlyphs; addr += 2) touched += board::peek16(addr) != mark;
+    for (uint32_t addr = afterGlyphs; addr < hw::glyphTile(hw::LAST_GLYPH + 2); addr += 2) touched += board::peek16(addr) != mark;
     EXPECT_EQ(touched, 0);
 }
 
@@ -89,7 +90,7 @@ std::string tileRows(int code) {
     for (int r = 0; r < 8; r++) {
         unsigned bits = 0;
         for (int w = 0; w < 4; w++) {
-            uint16_t word = board::peek16(hw::VRAM.base + 64 * code + 8 * r + 2 * w);
+            uint16_t word = board::peek16(hw::glyphTile(code) + 8 * r + 2 * w);
             for (int half = 0; half < 2; half++) {
                 unsigned pixel = (word >> (8 * half)) & 0xFF;
                 if (pixel != 0 && pixel != 31) return "pixel value " + std::to_string(pixel);
@@ -112,12 +113,19 @@ TEST_F(Console, GlyphTilesShowTheTellingRows) {
 
     // Left pixel in the low byte: row 0 of A has pixels 2 and 3 set.
     for (int w = 0; w < 4; w++)
-        EXPECT_EQ(board::peek16(hw::VRAM.base + 64 * 65 + 2 * w), w == 1 ? 0x1F1F : 0) << "word " << w;
+        EXPECT_EQ(board::peek16(hw::glyphTile('A') + 2 * w), w == 1 ? 0x1F1F : 0) << "word " << w;
+}
+
+// The console draws a glyph for 21 to 127; the screen reader shows only printable ASCII.
+TEST_F(Console, ScreenReaderShowsGlyphsOutsidePrintableAsciiAsQuestionMarks) {
+    td.Print(" ~\x7F\x15\x1F!");
+    EXPECT_EQ(cell(0, 2), 0x7F) << "the console draws 127's glyph";
+    EXPECT_EQ(boardScreen()[0], " ~???" "!");
 }
 
 TEST(Font, PrintableGlyphsKeepNeighboursApart) {
-    for (int c = 21; c <= 127; c++) {
-        const unsigned char *glyph = fontData + (c - 21) * 8;
+    for (int c = hw::FIRST_GLYPH; c <= int{hw::LAST_GLYPH}; c++) {
+        const unsigned char *glyph = fontData + (c - hw::FIRST_GLYPH) * 8;
         unsigned right = 0, any = 0;
         for (int r = 0; r < 8; r++) {
             right |= glyph[r] & 1;
@@ -285,15 +293,15 @@ TEST_F(Console, GetKeyReadsTheRawRegisterOnlyIntoAPointer) {
 TEST_F(Console, SetPropertyChangesNothing) {
     unsigned char before[sizeof(CTextDisp)], after[sizeof(CTextDisp)];
     std::memcpy(before, &td, sizeof before);
-    uint16_t tileA = board::peek16(hw::VRAM.base + 64 * 65 + 2), white = board::peek16(hw::PALETTE.base + 2 * 31);
+    uint16_t tileA = board::peek16(hw::glyphTile('A') + 2), white = board::peek16(hw::paletteEntry(31));
     for (DispProp p : {DP_COLOR, DP_REVERSE, DP_ORIENTATION})
         for (short v : {0, 1, 3, -1}) td.SetProperty(p, v);
     std::memcpy(after, &td, sizeof after);
     EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
     td.Print("A");
     EXPECT_EQ(cell(0, 0), 0x0041) << "no flip bits";
-    EXPECT_EQ(board::peek16(hw::VRAM.base + 64 * 65 + 2), tileA);
-    EXPECT_EQ(board::peek16(hw::PALETTE.base + 2 * 31), white);
+    EXPECT_EQ(board::peek16(hw::glyphTile('A') + 2), tileA);
+    EXPECT_EQ(board::peek16(hw::paletteEntry(31)), white);
 }
 
 TEST_F(Console, TDInitMakesAFreshConsoleForTDPrintf) {
@@ -372,26 +380,26 @@ TEST_F(Console, FormattedTextIsWhatTheCLibraryFormats) {
 
 TEST(BoardDeathTest, UnmappedAccessStopsNamingTheAddress) {
     // Work RAM is not on the board; its I/O area, palette and video RAM end where the console's do.
-    EXPECT_DEATH(hw::read16(hw::EWRAM.base), "0x02000000");
-    EXPECT_DEATH(hw::write16(hw::IWRAM.base + 0x7F00, 1), "0x03007F00");
-    EXPECT_DEATH(hw::read16(hw::IO.end()), "0x04000400");
-    EXPECT_DEATH(hw::write16(hw::PALETTE.end(), 1), "0x05000400");
+    EXPECT_DEATH(board::read16(hw::EWRAM.base), "0x02000000");
+    EXPECT_DEATH(board::write16(hw::IWRAM.base + 0x7F00, 1), "0x03007F00");
+    EXPECT_DEATH(board::read16(hw::IO.end()), "0x04000400");
+    EXPECT_DEATH(board::write16(hw::PALETTE.end(), 1), "0x05000400");
     EXPECT_DEATH(board::peek16(hw::VRAM.end()), "0x06018000");
-    EXPECT_DEATH(hw::read16(hw::IO.base + 4), "unmapped address 0x04000004") << "a register this board does not have";
+    EXPECT_DEATH(board::read16(hw::IO.base + 4), "unmapped address 0x04000004") << "a register this board does not have";
 }
 
 TEST(BoardDeathTest, ReadingAWriteOnlyRegisterStopsNamingIt) {
     board::reset();
-    EXPECT_DEATH(hw::read16(hw::BG2VOFS.address), "read of write-only register BG2VOFS \\(0x0400001A\\)");
-    EXPECT_DEATH(hw::read16(hw::BG0HOFS.address), "write-only register BG0HOFS \\(0x04000010\\)");
+    EXPECT_DEATH(board::read16(hw::BG2VOFS.address), "read of write-only register BG2VOFS \\(0x0400001A\\)");
+    EXPECT_DEATH(board::read16(hw::BG0HOFS.address), "write-only register BG0HOFS \\(0x04000010\\)");
 }
 
 TEST(Board, WritesFollowTheConsolesRules) {
     board::reset();
-    hw::write(hw::BG2VOFS, 0x48);
+    hw::write(hw::BG2VOFS, hw::bgOffset(0x48));
     EXPECT_EQ(board::peek16(hw::BG2VOFS.address), 0x48) << "the display sees what was written";
-    hw::write16(hw::KEYINPUT.address, 0);
-    EXPECT_EQ(hw::read(hw::KEYINPUT), keypad::ALL_RELEASED) << "the key input register ignores writes";
+    board::write16(hw::KEYINPUT.address, 0);
+    EXPECT_EQ(hw::read(hw::KEYINPUT).bits, keypad::ALL_RELEASED) << "the key input register ignores writes";
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "memmap.h"
+
 namespace rules {
 
 // Key bits as in the key input register (where a cleared bit means held).
@@ -42,7 +44,7 @@ struct Globals {
     int guess_max, loop;  // 3 and, whenever the game waits, the full debounce count 10000
 };
 
-constexpr int ROWS = 20;
+constexpr int ROWS = hw::SCREEN_ROWS;
 using Rows = std::array<std::string, ROWS>;  // visible rows, trailing spaces dropped
 
 class Rules {

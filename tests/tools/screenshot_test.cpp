@@ -66,7 +66,7 @@ void expectShows(const Image &image, const std::vector<std::array<int, 3>> &fram
 }
 
 void setColour(Cartridge &cart, int index, uint16_t colour) {
-    const uint32_t at = hw::PALETTE.base + (index & ~1) * 2, shift = index % 2 * 16;
+    const uint32_t at = hw::paletteEntry(index & ~1), shift = index % 2 * 16;
     cart.write32(at, (cart.read32(at) & ~(0xFFFFu << shift)) | uint32_t(colour) << shift);
 }
 
@@ -143,7 +143,7 @@ TEST(ShotPng, ShowsTheFrameScaled) {
     Cartridge cart;
     cart.boot();
     cart.press(keypad::START);
-    const uint8_t glyph = cart.read8(hw::VRAM.base + 'A' * 64 + 2);  // a set pixel of the glyph A
+    const uint8_t glyph = cart.read8(hw::glyphTile('A') + 2);  // a set pixel of the glyph A
     ASSERT_NE(glyph, 0);
     setColour(cart, 0, 0x0C41);
     setColour(cart, glyph, 0x7A07);

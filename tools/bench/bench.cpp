@@ -23,7 +23,7 @@
 namespace {
 
 constexpr uint64_t FRAME = Cartridge::FRAME_CYCLES;
-constexpr uint64_t VBLANK = 68 * 1232;
+constexpr uint64_t VBLANK = hw::VBLANK_CYCLES;
 constexpr uint64_t IMAGE_GOAL = 16 * 1024;
 
 bool profiling = false;

@@ -1,14 +1,11 @@
 // Key scripts for the screenshot tool, and frames written as scaled PNG files.
 #include "shot.h"
 
-#include <png.h>
-
 #include <cctype>
-#include <csetjmp>
-#include <cstdio>
 #include <stdexcept>
 
 #include "keypad.h"
+#include "pngfile.h"
 
 namespace shot {
 
@@ -87,30 +84,7 @@ std::vector<uint8_t> toRgb(const uint32_t *pixels, int width, int height, int sc
 }
 
 void writePng(const std::string &path, const std::vector<uint8_t> &rgb, int width, int height) {
-    const std::string partial = path + ".part";
-    std::vector<png_bytep> rows(height);
-    for (int y = 0; y < height; y++) rows[y] = const_cast<png_bytep>(&rgb[static_cast<size_t>(y) * width * 3]);
-
-    FILE *file = std::fopen(partial.c_str(), "wb");
-    if (!file) throw std::runtime_error("cannot write " + partial);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    volatile bool written = false;  // survives a longjmp out of libpng
-    if (info && !setjmp(png_jmpbuf(png))) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_set_compression_level(png, 9);
-        png_set_rows(png, info, rows.data());
-        png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-        written = true;
-    }
-    png_destroy_write_struct(&png, &info);
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(partial.c_str(), path.c_str()) != 0) {
-        std::remove(partial.c_str());
-        throw std::runtime_error("cannot write " + path);
-    }
+    png::writeRgb(path, rgb, width, height);
 }
 
 }  // namespace shot

@@ -41,34 +41,54 @@ inline constexpr Region BG_VRAM{"background video RAM", VRAM.base, 0x10000};
 
 constexpr uint32_t CHAR_BLOCK_BYTES = 0x4000, SCREEN_BLOCK_BYTES = 0x800;
 
+// The display: 240 x 160 pixels, 30 x 20 cells of 8 x 8 pixels.
+inline constexpr int LCD_WIDTH = 240, LCD_HEIGHT = 160;
+inline constexpr int TILE_PIXELS = 8;
+inline constexpr int SCREEN_COLUMNS = LCD_WIDTH / TILE_PIXELS, SCREEN_ROWS = LCD_HEIGHT / TILE_PIXELS;
+
 enum class Access : uint8_t { READ_ONLY, WRITE_ONLY, READ_WRITE };
 
-// The display's and the keypad's registers; the rest of the I/O area is not modelled.
-#define HW_REGISTERS(X)                    \
-    X(DISPCNT, 0x04000000, READ_WRITE)     \
-    X(BG0CNT, 0x04000008, READ_WRITE)      \
-    X(BG1CNT, 0x0400000A, READ_WRITE)      \
-    X(BG2CNT, 0x0400000C, READ_WRITE)      \
-    X(BG3CNT, 0x0400000E, READ_WRITE)      \
-    X(BG0HOFS, 0x04000010, WRITE_ONLY)     \
-    X(BG0VOFS, 0x04000012, WRITE_ONLY)     \
-    X(BG1HOFS, 0x04000014, WRITE_ONLY)     \
-    X(BG1VOFS, 0x04000016, WRITE_ONLY)     \
-    X(BG2HOFS, 0x04000018, WRITE_ONLY)     \
-    X(BG2VOFS, 0x0400001A, WRITE_ONLY)     \
-    X(BG3HOFS, 0x0400001C, WRITE_ONLY)     \
-    X(BG3VOFS, 0x0400001E, WRITE_ONLY)     \
-    X(KEYINPUT, 0x04000130, READ_ONLY)
+// A 16-bit value of one kind (hw.h gives each kind its fields): a register takes only its own.
+template <typename KIND>
+struct Value;
+namespace kind {
+struct DisplayControl;
+struct BackgroundControl;
+struct BackgroundOffset;
+struct KeyInput;
+}  // namespace kind
+using DispCnt = Value<kind::DisplayControl>;
+using BgCnt = Value<kind::BackgroundControl>;
+using BgOffset = Value<kind::BackgroundOffset>;
+using KeyInput = Value<kind::KeyInput>;
 
-// A 16-bit register: its address and access are part of its type (hw.h reads and writes it).
-template <uint32_t ADDRESS, Access ACCESS>
+// The display's and the keypad's registers; the rest of the I/O area is not modelled.
+#define HW_REGISTERS(X)                              \
+    X(DISPCNT, 0x04000000, READ_WRITE, DispCnt)      \
+    X(BG0CNT, 0x04000008, READ_WRITE, BgCnt)         \
+    X(BG1CNT, 0x0400000A, READ_WRITE, BgCnt)         \
+    X(BG2CNT, 0x0400000C, READ_WRITE, BgCnt)         \
+    X(BG3CNT, 0x0400000E, READ_WRITE, BgCnt)         \
+    X(BG0HOFS, 0x04000010, WRITE_ONLY, BgOffset)     \
+    X(BG0VOFS, 0x04000012, WRITE_ONLY, BgOffset)     \
+    X(BG1HOFS, 0x04000014, WRITE_ONLY, BgOffset)     \
+    X(BG1VOFS, 0x04000016, WRITE_ONLY, BgOffset)     \
+    X(BG2HOFS, 0x04000018, WRITE_ONLY, BgOffset)     \
+    X(BG2VOFS, 0x0400001A, WRITE_ONLY, BgOffset)     \
+    X(BG3HOFS, 0x0400001C, WRITE_ONLY, BgOffset)     \
+    X(BG3VOFS, 0x0400001E, WRITE_ONLY, BgOffset)     \
+    X(KEYINPUT, 0x04000130, READ_ONLY, KeyInput)
+
+// A 16-bit register: its address, access and kind of value are part of its type (hw.h reads
+// and writes it).
+template <uint32_t ADDRESS, Access ACCESS, typename VALUE>
 struct Register {
     static constexpr uint32_t address = ADDRESS;
     static constexpr Access access = ACCESS;
     static_assert(IO.holds(ADDRESS) && ADDRESS % 2 == 0, "a 16-bit register of the I/O area");
 };
 
-#define HW_REGISTER(name, address, access) inline constexpr Register<address, Access::access> name{};
+#define HW_REGISTER(name, address, access, value) inline constexpr Register<address, Access::access, value> name{};
 HW_REGISTERS(HW_REGISTER)
 #undef HW_REGISTER
 
@@ -79,7 +99,7 @@ struct RegisterInfo {
     Access access;
 };
 inline constexpr RegisterInfo REGISTERS[] = {
-#define HW_REGISTER_INFO(name, address, access) {#name, address, Access::access},
+#define HW_REGISTER_INFO(name, address, access, value) {#name, address, Access::access},
     HW_REGISTERS(HW_REGISTER_INFO)
 #undef HW_REGISTER_INFO
 };
