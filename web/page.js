@@ -99,7 +99,9 @@
   // The page's files kept by the browser for playing offline, where it can (not from a file: address
   // or an insecure origin, nor in a browser without service workers); elsewhere the page plays as it is.
   function keepForOffline() {
-    if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+    if (navigator.serviceWorker.controller) navigator.serviceWorker.controller.postMessage('open');
   }
 
   // Layout: the largest whole scale, in device pixels, at which the screen and every button are in
