@@ -13,6 +13,10 @@
 
 namespace {
 
+#ifdef EM_JS_DEPS
+EM_JS_DEPS(page, "$UTF8ToString");
+#endif
+
 // Tells the page the buttons' names, joined by ','; a press is then the index of its name.
 EM_JS(void, page_buttons, (const char *names), { Module.page.buttons(UTF8ToString(names)); });
 // The next press the page holds, or -1 when it holds none.
