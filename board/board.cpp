@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "hw.h"
+#include "journal.h"
 
 namespace board {
 namespace {
@@ -15,6 +16,30 @@ uint16_t io[hw::IO.size / 2];
 uint16_t palette[hw::PALETTE.size / 2];
 uint16_t vram[hw::VRAM.size / 2];
 KeySource *keys;
+const Range *programRanges;
+size_t programCount;
+bool throwing;
+// A digest of every cell of memory, kept as the cells are written: the sum (by exclusive or) of
+// a mix of each cell's address and value, where a cell that holds 0 adds nothing.
+uint64_t memoryA, memoryB;
+
+uint64_t mix(uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9u;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBu;
+    return x ^ (x >> 31);
+}
+
+void written(uint32_t addr, uint16_t was, uint16_t now) {
+    if (was == now) return;
+    const uint64_t key = static_cast<uint64_t>(addr) << 16;
+    for (uint16_t v : {was, now}) {
+        if (v == 0) continue;
+        memoryA ^= mix(key | v);
+        memoryB ^= mix((key | v) ^ 0x9E3779B97F4A7C15u);
+    }
+}
 
 struct Memory {
     const hw::Region &region;
@@ -23,10 +48,13 @@ struct Memory {
 const Memory MEMORIES[] = {{hw::PALETTE, palette}, {hw::VRAM, vram}};
 
 [[noreturn]] void stop(const char *what, uint32_t addr, const char *name = nullptr) {
+    char text[160];
     if (name)
-        std::fprintf(stderr, "board: %s %s (0x%08X)\n", what, name, static_cast<unsigned>(addr));
+        std::snprintf(text, sizeof text, "board: %s %s (0x%08X)", what, name, static_cast<unsigned>(addr));
     else
-        std::fprintf(stderr, "board: %s 0x%08X\n", what, static_cast<unsigned>(addr));
+        std::snprintf(text, sizeof text, "board: %s 0x%08X", what, static_cast<unsigned>(addr));
+    if (throwing) throw Stopped{text};
+    std::fprintf(stderr, "%s\n", text);
     std::abort();
 }
 
@@ -53,9 +81,30 @@ void reset() {
     std::memset(io, 0, sizeof io);
     std::memset(palette, 0, sizeof palette);
     std::memset(vram, 0, sizeof vram);
+    memoryA = memoryB = 0;
 }
 
 void setKeySource(KeySource *source) { keys = source; }
+
+void setProgramMemory(const Range *ranges, size_t count) {
+    programRanges = ranges;
+    programCount = count;
+}
+
+State state() {
+    State s{memoryA, memoryB};
+    for (size_t r = 0; r < programCount; r++) {
+        const volatile unsigned char *p = static_cast<const volatile unsigned char *>(programRanges[r].at);
+        for (size_t i = 0; i < programRanges[r].size; i++) {
+            s.a = mix(s.a ^ p[i]);
+            s.b = mix(s.b + p[i] + 0x9E3779B97F4A7C15u);
+        }
+        s.a = mix(s.a ^ r);
+    }
+    return s;
+}
+
+void stopsThrow(bool on) { throwing = on; }
 
 uint16_t peek16(uint32_t addr) {
     if (addr == hw::KEYINPUT.address) return keypad::ALL_RELEASED;
@@ -79,6 +128,7 @@ void write16(uint32_t addr, uint16_t value) {
     uint16_t *at = board::cell(addr);
     const RegisterInfo *r = board::ioRegister(addr);
     if (r && r->access == Access::READ_ONLY) return;  // the console ignores it
+    board::written(addr, *at, value);
     *at = value;
 }
 

@@ -2,6 +2,7 @@
 // map (memmap.h) with the console's access rules: the registers it knows, each readable,
 // writable or both, and the palette and video RAM.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 
 #include "keypad.h"
@@ -25,5 +26,24 @@ void setKeySource(KeySource *source);
 // back what was written, the keys read released, and no key source is asked. An unmapped
 // address still stops the program.
 uint16_t peek16(uint32_t addr);
+
+// Memory of the program's that is part of what the board is in (the game's variables, the
+// console's storage), told by the power-on.
+struct Range {
+    const volatile void *at;
+    size_t size;
+};
+void setProgramMemory(const Range *ranges, size_t count);
+
+// What the board and the program's memory hold now, as a digest: two states with the same
+// digest are the same state.
+struct State {
+    uint64_t a, b;
+    bool operator==(const State &o) const { return a == o.a && b == o.b; }
+};
+State state();
+
+// While set, a stop of the board throws Stopped (journal.h) instead of ending the program.
+void stopsThrow(bool on);
 
 }  // namespace board

@@ -2,10 +2,13 @@
 // the web page, key scripts, random play): a press holds its keys for the game's next reads,
 // stage after stage, then releases them, and the next press is presented only once the game has
 // polled a released pad IDLE_READS times in a row, that is once it is waiting for a key again.
+// A front end may keep the presses in a journal, from which the next start replays the game.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "board.h"
+#include "journal.h"
 
 namespace board {
 
@@ -13,13 +16,23 @@ class Presses : public KeySource {
 public:
     // A released pad read this many times in a row means the game is waiting for a key.
     static constexpr int IDLE_READS = 64;
-    // The most stages one press may have.
-    static constexpr int MAX_STAGES = 8;
+    static constexpr int MAX_STAGES = board::MAX_STAGES;
 
+    Presses();
     uint16_t read() final;
 
+    // Keeps each press from now on in `store`, after replaying the presses of `kept` (the bytes the
+    // store holds now: none for a new game). Called before the game starts. A damaged journal, or
+    // one of another format, is neither replayed nor touched.
+    Reading keep(JournalStore &store, const uint8_t *kept, size_t size);
+    // While the kept presses are replayed; next() is first called when that is done.
+    bool replaying() const;
+    // The journal's bytes as kept now, and the presses among them.
+    const std::vector<uint8_t> &journal() const;
+    size_t keptPresses() const;
+
 protected:
-    ~Presses() = default;
+    ~Presses();
     // Called once the game waits for a key: present() the stages of the next press. May block
     // until there is one, or throw to end the game.
     virtual void next() = 0;
@@ -27,12 +40,13 @@ protected:
     void present(uint16_t held, int reads = 1);
 
 private:
-    struct Stage {
-        uint16_t held;
-        int reads;
-    };
-    Stage stages_[MAX_STAGES];
-    int count_ = 0, stage_ = 0, stageReads_ = 0, idle_ = 0;
+    class Keeper;
+    void waiting();
+
+    Press press_;
+    int stage_ = 0, stageReads_ = 0, idle_ = 0;
+    bool started_ = false;
+    std::shared_ptr<Keeper> keeper_;
 };
 
 }  // namespace board

@@ -2,6 +2,7 @@
 #include "start.h"
 
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "game.h"
@@ -13,19 +14,20 @@ namespace {
 // Work RAM holds garbage at power-on; so do the game's variables and the console's storage here.
 constexpr unsigned char GARBAGE = 0xA5;
 
-void garble(volatile void *at, std::size_t size) { std::memset(const_cast<void *>(at), GARBAGE, size); }
+#define RANGE(v) Range{&(v), sizeof(v)}
+const Range PROGRAM_MEMORY[] = {
+    RANGE(current_bk_no), RANGE(books_guess_no), RANGE(guess_no), RANGE(guess_max), RANGE(correct_cnt),
+    RANGE(score), RANGE(gameover), RANGE(showhint), RANGE(options), RANGE(a), RANGE(temp), RANGE(temp2),
+    RANGE(menuitem), RANGE(strcomp), RANGE(loop), RANGE(td), RANGE(tdmem), RANGE(ptd),
+};
+#undef RANGE
 
 }  // namespace
 
 void powerOn() {
     reset();
-    for (int *v : {&current_bk_no, &books_guess_no, &guess_no, &guess_max, &correct_cnt, &score, &gameover, &showhint,
-                   &options, &a, &temp, &temp2, &menuitem, &strcomp})
-        garble(v, sizeof *v);
-    garble(&loop, sizeof loop);
-    garble(&td, sizeof td);
-    garble(tdmem, sizeof tdmem);
-    garble(&ptd, sizeof ptd);
+    for (const Range &r : PROGRAM_MEMORY) std::memset(const_cast<void *>(r.at), GARBAGE, r.size);
+    setProgramMemory(PROGRAM_MEMORY, std::size(PROGRAM_MEMORY));
     new (&td) CTextDisp;
 }
 

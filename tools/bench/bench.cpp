@@ -17,6 +17,7 @@
 #include "emu.h"
 #include "keyread.h"
 #include "keyscript.h"
+#include "resume.h"
 #include "start.h"
 
 namespace {
@@ -200,6 +201,7 @@ int main(int argc, char **argv) {
     try {
         cartridgeFigures(image);
         boardFigure();
+        resumeFigures();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench: %s\n", e.what());
         return 1;

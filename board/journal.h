@@ -1,0 +1,68 @@
+// The journal of a game's presses, as a front end keeps it to continue the game at its next
+// start: the bytes of its format, and where a front end keeps them.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace board {
+
+// One stage of a press: `held` for the game's next `reads` reads.
+struct Stage {
+    uint16_t held;
+    int reads;
+};
+
+// The most stages one press may have.
+constexpr int MAX_STAGES = 8;
+
+struct Press {
+    int count = 0;
+    Stage stages[MAX_STAGES];
+};
+
+// Where a front end keeps the bytes of its journal (a file, the browser's storage).
+class JournalStore {
+public:
+    // Adds bytes at the end; they are durable when it returns.
+    virtual void append(const uint8_t *bytes, size_t size) = 0;
+    // Cuts the journal back to its first `size` bytes.
+    virtual void cut(size_t size) = 0;
+
+protected:
+    ~JournalStore() = default;
+};
+
+enum class Reading {
+    NEW,           // no journal: a new game
+    RESUMED,       // the kept presses are replayed
+    DAMAGED,       // bytes that are no journal
+    OTHER_FORMAT,  // a journal of another version of its format
+};
+
+// Thrown out of the game when the board stops while a kept journal is replayed (a build
+// without exceptions aborts instead).
+struct Stopped {
+    std::string what;
+};
+
+namespace journal {
+
+// The bytes a journal starts with.
+constexpr uint8_t HEADER[4] = {'T', 'V', 'J', 1};
+
+// Appends the record of one press.
+void encode(const Press &press, std::vector<uint8_t> &out);
+
+struct Decoded {
+    Reading reading;
+    std::vector<Press> presses;
+    // The bytes up to the end of the last whole record: a record cut short is not among them.
+    size_t whole = 0;
+};
+// Reads a journal's bytes; an empty one, or one cut short within its header, is a new game.
+Decoded decode(const uint8_t *bytes, size_t size);
+
+}  // namespace journal
+}  // namespace board
