@@ -164,8 +164,10 @@ class App(PageTest):
                             "the old store to go")
         [new] = stores
         self.assertNotEqual(new, old)
-        self.play(journey()[1]["keys"])
-        self.assert_rows(journey()[1])
+        # The game played offline goes on.
+        self.assert_rows(journey()[3])
+        self.play(journey()[4]["keys"])
+        self.assert_rows(journey()[4])
 
         # Nothing outside the folder is asked for or stored.
         self.assertEqual([path for path in asked + server.requests if not path.startswith("/" + self.under)], [])
