@@ -345,7 +345,7 @@
 
   // The kept game, this page's once the page before has let it go. A long one is said to be resuming
   // before its replay holds the page.
-  const LONG_JOURNAL = 64 * 1024;
+  const LONG_JOURNAL = 16 * 1024;  // some 8,000 presses, a quarter of a second to replay on a PC
   async function claimGame() {
     if (!keep) return;
     keep.onGone(away);
