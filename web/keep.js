@@ -183,11 +183,12 @@
   async function claim() {
     open();
     if (navigator.locks && channel) {
+      // A page that asked before this one and is still waiting gets the game first, and hands it on.
+      wanted = null;
       let held = false;
       try {
         held = (await navigator.locks.query()).held.some((lock) => lock.name === NAME);
       } catch (error) { /* no query: taken as free */ }
-      wanted = null;
       channel.postMessage({ want: id });
       const waiting = new AbortController();
       const late = setTimeout(() => waiting.abort(), 3000);
