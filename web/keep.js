@@ -69,7 +69,7 @@
     try {
       const size = Number(storage.getItem(SIZE) || 0);
       let got = '';
-      for (let at = 0; at < size; at += PIECE) got += storage.getItem(`${KEY} ${at / PIECE}`) || '';
+      for (let at = 0; at < size && got.length === at; at += PIECE) got += storage.getItem(`${KEY} ${at / PIECE}`) || '';
       if (!Number.isSafeInteger(size) || size < 0 || got.length < size) {
         forget(Math.ceil(got.length / PIECE) + 1);
         say('damaged');
@@ -193,9 +193,9 @@
       const waiting = new AbortController();
       const late = setTimeout(() => waiting.abort(), 3000);
       try {
-        await lock({ signal: waiting.signal });
+        await lock({ signal: waiting.signal }).catch(() => lock({ steal: true }));
       } catch (error) {
-        await lock({ steal: true });
+        held = false;  // no lock to be had: this page plays alone
       }
       clearTimeout(late);
       // A page that went away without a word (closed, crashed) handed nothing over.
@@ -256,10 +256,8 @@
       location.reload();
       return true;
     },
-    // Calls `away` when a page opened later takes the game; play here() takes it back.
+    // Calls `away` when a page opened later takes the game; here() takes it back.
     onGone(away) { gone = away; },
     here() { location.reload(); },
-    get size() { return text.length; },
-    get playing() { return writer; },
   };
 })();
