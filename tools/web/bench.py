@@ -50,6 +50,17 @@ STAMP = """
     };
     window.addEventListener('keydown', () => window.bench.keys.push(performance.now()), { capture: true });"""
 
+# The game's start stamped too: the moment it has read the kept journal, before it replays it.
+STAMP_START = STAMP + """
+    Object.defineProperty(window, 'Module', { configurable: true, set(value) {
+      Object.defineProperty(window, 'Module', { value, writable: true, configurable: true });
+      const found = value.keep.found;
+      value.keep.found = (reading) => {
+        window.bench.start = performance.now();
+        found(reading);
+      };
+    } });"""
+
 misses = 0
 
 
@@ -127,16 +138,16 @@ def key_figure(browser, server):
 
 
 def start_times(browser, server, journal):
-    """Page load to the first screen drawn, by the page's clock, with `journal` kept (None: a new game)."""
+    """The game's start to its first screen drawn, by the page's clock, with `journal` kept (None: a new game)."""
     times = []
     for _ in range(RESUMES):
-        browser.tab(scripts=[STAMP])
+        browser.tab(scripts=[STAMP_START])
         if journal is None:
             browser.cdp("Storage.clearDataForOrigin", origin=server.url.rstrip("/"), storageTypes="local_storage")
         browser.go(server.url)
         if browser.ready() != "drawn":
             raise SystemExit("the page did not draw its first screen")
-        times.append(browser.js("return window.bench.draws[0];"))
+        times.append(browser.js("return window.bench.draws[0] - window.bench.start;"))
     return times
 
 
@@ -154,7 +165,8 @@ def resume_figures(browser, folder, journals):
             times = start_times(browser, server, journal)
             kept = browser.js(KEPT_SIZE)
             report(f"resume {what}", statistics.median(times) - fresh, "ms", goal, f"{goal:,} ms",
-                   f"median of {RESUMES} starts beyond a new game's {fresh:.1f}; {min(times):.1f} to {max(times):.1f}")
+                   f"the game's start to the kept screen, median of {RESUMES}, beyond a new game's {fresh:.1f}; "
+                   f"{min(times):.1f} to {max(times):.1f}")
             report("  its journal kept by the page", kept, "bytes", len(journal), f"{len(journal):,} (the PC board's)")
 
 
