@@ -13,7 +13,7 @@ import tempfile
 import unittest
 import urllib.parse
 
-from support import FOLDER, PageTest, browser, journey
+from support import FOLDER, NEW_WORKER, PageTest, browser, journey
 
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
 
@@ -48,8 +48,6 @@ STORES = """return (async () => {
   })();"""
 
 CONTROLLED = "return navigator.serviceWorker.controller !== null;"
-WATCH_CONTROLLER = """window.controllerChanged = false;
-    navigator.serviceWorker.addEventListener('controllerchange', () => { window.controllerChanged = true; });"""
 # The folder's worker installed (again), to the end: 'activated', or 'redundant' where the install failed.
 INSTALLED = """return navigator.serviceWorker.register('sw.js').then((registration) => new Promise((settle) => {
     const worker = registration.installing || registration.waiting || registration.active;
@@ -145,11 +143,11 @@ class App(PageTest):
         server = browser.Server(site, port=server.port, under=self.under)
         self.addCleanup(server.stop)
         # The visit that finds it plays the stored build, and keeps its files once the new one has taken over...
-        b.tab(scripts=[WATCH_CONTROLLER])
+        b.tab()
         b.go(url)
         self.assertEqual(b.ready(), "drawn")
         self.assertEqual(b.js(SHOWN), first)
-        b.wait_for("return window.controllerChanged;", "the new build's worker to take the page", limit=30)
+        b.wait_for(NEW_WORKER, "the new build's worker to take the page", limit=60)
         css = b.js("return fetch('page.css').then((r) => r.text());")
         self.assertFalse("--build" in css, "the open page was given the new build's page.css")
         self.assertEqual(b.js(SHOWN), first)

@@ -1,12 +1,9 @@
-"""The page keeps the game: after a reload, a closed tab, a crashed renderer, a visit offline or a new build,
-the page continues with the same rows and plays on as a game that was never interrupted; one window plays
-and a window opened later takes the game over; two folders keep two games; storage that throws, and a kept
-journal that is damaged, of another format or that stops the board, start a new game with a line that says
-so."""
+"""The page keeps the game: one window plays and a window opened later takes the game over; two folders keep
+two games; storage that throws, and a kept journal that is damaged, of another format or that stops the
+board, start a new game with a line that says so. (resume_test.py interrupts a game in every way.)"""
 
 import os
 import shutil
-import subprocess
 import tempfile
 import unittest
 
@@ -24,10 +21,7 @@ WATCH_MESSAGE = """
       const text = document.getElementById('message-text');
       if (text && !window.saidThere.includes(text.textContent)) window.saidThere.push(text.textContent);
     }).observe(document, { subtree: true, childList: true, characterData: true });
-    window.controllerChanged = false;
-    if (navigator.serviceWorker) {
-      navigator.serviceWorker.addEventListener('controllerchange', () => { window.controllerChanged = true; });
-    }"""
+"""
 KEPT_LINE = "const line = document.getElementById('kept'); return line ? line.textContent : null;"
 CONTROLLED = "return navigator.serviceWorker.controller !== null;"
 OFFLINE = {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1}
@@ -76,7 +70,9 @@ DAMAGED = [
 ]
 
 
-class Keep(PageTest):
+class KeptGame(PageTest):
+    """The journey played, interrupted and resumed."""
+
     def play_steps(self, steps):
         for step in steps:
             self.play(step["keys"])
@@ -127,46 +123,8 @@ class Keep(PageTest):
         b.tab(scripts=[WATCH_MESSAGE])
         b.go(url)
 
-    def test_each_interruption_continues_the_same_game(self):
-        b = self.browser
-        for what in ["a reload", "the tab closed and another opened", "the renderer crashing", "offline",
-                     "a new build in the same place"]:
-            with self.subTest(what):
-                site, server = self.own_copy()
-                self.played(server.url)
-                if what == "a reload":
-                    b.driver.refresh()
-                elif what == "the tab closed and another opened":
-                    b.tab(scripts=[WATCH_MESSAGE])
-                    b.go(server.url)
-                elif what == "the renderer crashing":
-                    self.crash_and_reopen(server.url)
-                elif what == "offline":
-                    b.wait_for(CONTROLLED, "the service worker to take the page")
-                    server.stop()
-                    b.tab(scripts=[WATCH_MESSAGE])
-                    b.cdp("Network.enable")
-                    b.cdp("Network.emulateNetworkConditions", **OFFLINE)
-                    b.go(server.url)
-                else:
-                    b.wait_for(CONTROLLED, "the service worker to take the page")
-                    with open(os.path.join(site, "page.css"), "a") as f:
-                        f.write(":root { --build: 2; }\n")
-                    subprocess.run([os.environ.get("TOLVANE_CMAKE", "cmake"), f"-DSITE={site}",
-                                    f"-DWORKER={os.path.join(SOURCE, 'web', 'sw.js')}", "-P",
-                                    os.path.join(SOURCE, "web", "stamp.cmake")], check=True)
-                    # The tab that finds the new build resumes in the old one; its reload runs the new one.
-                    b.tab(scripts=[WATCH_MESSAGE])
-                    b.go(server.url)
-                    self.assert_resumed(rest=False)
-                    b.wait_for("return window.controllerChanged;", "the new build's worker", limit=30)
-                    b.driver.refresh()
-                    self.assertEqual(b.ready(), "drawn")
-                    build = "return getComputedStyle(document.documentElement).getPropertyValue('--build');"
-                    self.assertEqual(b.js(build), "2")
-                self.assert_resumed()
-                self.assertEqual(b.errors(), [])
 
+class Keep(KeptGame):
     def test_a_window_opened_later_takes_the_game_over_and_the_first_takes_it_back(self):
         b = self.browser
         site, server = self.own_copy()
