@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unordered_map>
 #include <vector>
 
 #include "keypad.h"
@@ -29,16 +28,14 @@ public:
     // The game waits in `state`, where `comparable` says whether it may be compared with others;
     // returns the press to replay now, if any.
     const Press *waiting(State state, bool comparable) {
-        auto seen = comparable ? index_.find(state) : index_.end();
-        if (seen != index_.end()) {
-            const size_t back = seen->second;
-            for (size_t i = back + 1; i < waits_.size(); i++)
-                if (waits_[i].indexed) index_.erase(waits_[i].state);
-            waits_.resize(back + 1);
+        // Found: the wait of the same state, and all before it, stay.
+        size_t back = comparable ? waits_.size() : 0;
+        while (back > 0 && !(waits_[back - 1].comparable && waits_[back - 1].state == state)) back--;
+        if (back > 0) {
+            waits_.resize(back);
             bytes_.resize(waits_.back().end);
             if (!replaying() && settled_) store_.cut(bytes_.size());
         } else {
-            if (comparable) index_.emplace(state, waits_.size());
             waits_.push_back({state, bytes_.size(), comparable});
         }
         if (!replaying()) return nullptr;
@@ -73,10 +70,6 @@ public:
     size_t presses() const { return waits_.empty() ? 0 : waits_.size() - 1 + (bytes_.size() > waits_.back().end); }
 
 private:
-    struct Hash {
-        size_t operator()(const State &s) const { return static_cast<size_t>(s.a); }
-    };
-
     JournalStore &store_;
     std::vector<uint8_t> stored_;
     std::vector<Press> replay_;
@@ -84,24 +77,26 @@ private:
     bool settled_ = false;
     std::vector<uint8_t> bytes_;
     // Each wait of the kept journal: its state, where the press after it starts in the bytes, and
-    // whether it is found by its state.
+    // whether it may be compared with others.
     struct Wait {
         State state;
         size_t end;
-        bool indexed;
+        bool comparable;
     };
     std::vector<Wait> waits_;
-    std::unordered_map<State, size_t, Hash> index_;
 };
 
 Presses::Presses() = default;
+Presses::Presses(const Presses &other)
+    : KeySource(other), press_(other.press_), stage_(other.stage_), stageReads_(other.stageReads_), idle_(other.idle_),
+      started_(other.started_) {}
 Presses::~Presses() = default;
 
 Reading Presses::keep(JournalStore &store, const uint8_t *kept, size_t size) {
     journal::Decoded decoded = journal::decode(kept, size);
     if (decoded.reading == Reading::DAMAGED || decoded.reading == Reading::OTHER_FORMAT) return decoded.reading;
     const Reading reading = decoded.reading;
-    keeper_ = std::make_shared<Keeper>(store, kept, reading == Reading::NEW ? 0 : size, std::move(decoded));
+    keeper_ = std::make_unique<Keeper>(store, kept, reading == Reading::NEW ? 0 : size, std::move(decoded));
     stopsThrow(keeper_->replaying());
     return reading;
 }

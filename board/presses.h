@@ -19,6 +19,8 @@ public:
     static constexpr int MAX_STAGES = board::MAX_STAGES;
 
     Presses();
+    // A copy keeps the same pacing but no journal.
+    Presses(const Presses &other);
     uint16_t read() final;
 
     // Keeps each press from now on in `store`, after replaying the presses of `kept` (the bytes the
@@ -46,7 +48,7 @@ private:
     Press press_;
     int stage_ = 0, stageReads_ = 0, idle_ = 0;
     bool started_ = false;
-    std::shared_ptr<Keeper> keeper_;
+    std::unique_ptr<Keeper> keeper_;
 };
 
 }  // namespace board

@@ -4,7 +4,7 @@ BUILD_PKGS := cmake make g++ pkg-config
 ROM_PKGS := gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib
 # The terminal player (make play, make install, and the PC trees): the terminfo library's header.
 TERM_PKGS := libncurses-dev
-TEST_PKGS := libgtest-dev libmgba-dev libpng-dev tmux strace python3 man-db groff-base
+TEST_PKGS := libgtest-dev libmgba-dev libpng-dev tmux strace python3 python3-pyte man-db groff-base mandoc
 
 # Assumed on any machine the project builds on: Debian's required and important packages are
 # not listed here (the package test asks dpkg for their priority), only what a C++ machine
@@ -13,5 +13,5 @@ ASSUMED_PKGS := g++ cmake make git
 
 # The web page (make web, make serve), and the browser, its driver and the Python library that
 # its tests, benchmark and screenshot drive it with.
-WEB_PKGS := emscripten python3
+WEB_PKGS := emscripten python3 brotli
 BROWSER_PKGS := chromium chromium-driver python3-selenium

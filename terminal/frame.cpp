@@ -38,10 +38,9 @@ bool Display::draw(const Screen &screen, bool whole) {
     if (size.columns < width() || size.rows < HEIGHT) {
         if (whole || !tooSmall_) {
             char text[160];
-            snprintf(text, sizeof text,
-                     "\x1b[0m\x1b[H\x1b[2Jterminal too small\r\nneeds %d x %d\r\n(columns x rows)\r\nnow %d x %d",
+            snprintf(text, sizeof text, "terminal too small\r\nneeds %d x %d\r\n(columns x rows)\r\nnow %d x %d",
                      width(), HEIGHT, size.columns, size.rows);
-            writeOut(text);
+            writeOut(sequences_.clear + text);
         }
         tooSmall_ = true;
         shown_.clear();
@@ -51,13 +50,13 @@ bool Display::draw(const Screen &screen, bool whole) {
     std::vector<std::string> lines = compose(screen);
     std::string out;
     if (whole || shown_.empty()) {
-        out = "\x1b[0m\x1b[2J";
+        out = sequences_.clear;
         shown_.assign(lines.size(), std::string());
     }
-    int top = (size.rows - HEIGHT) / 2 + 1, left = (size.columns - width()) / 2 + 1;
+    int top = (size.rows - HEIGHT) / 2, left = (size.columns - width()) / 2;
     for (size_t i = 0; i < lines.size(); i++) {
         if (lines[i] == shown_[i]) continue;
-        out += "\x1b[" + std::to_string(top + i) + ";" + std::to_string(left) + "H" + lines[i];
+        out += terminfo::moveTo(sequences_, top + i, left) + lines[i];
         shown_[i] = lines[i];
     }
     if (!out.empty()) writeOut(out);
@@ -73,7 +72,7 @@ std::vector<std::string> Display::compose(const Screen &screen) const {
     for (int r = 0; r < Screen::ROWS; r++) {
         const std::string row = screen.padded(r);
         // White on black, as the console shows it.
-        lines.push_back(colour_ ? side + std::string("\x1b[97;40m") + row + "\x1b[0m" + side : side + row + side);
+        lines.push_back(colour_ ? side + sequences_.colour + row + sequences_.plain + side : side + row + side);
     }
     lines.push_back((utf8_ ? "\u2514" : "+") + rule + (utf8_ ? "\u2518" : "+"));
     for (const std::string &line : legend()) lines.push_back(line);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "screen.h"
+#include "terminfo.h"
 
 namespace term {
 
@@ -11,7 +12,9 @@ class Display {
 public:
     static constexpr int HEIGHT = Screen::ROWS + 4;
 
-    Display(bool utf8, bool colour) : utf8_(utf8), colour_(colour) {}
+    // Colour where the terminal has it and `colour` allows.
+    Display(const terminfo::Sequences &sequences, bool utf8, bool colour)
+        : sequences_(sequences), utf8_(utf8), colour_(colour && !sequences.colour.empty()) {}
 
     static int width();
     // Draws the lines that changed since the last call, or all of them when asked.
@@ -21,6 +24,7 @@ public:
 private:
     std::vector<std::string> compose(const Screen &screen) const;
 
+    const terminfo::Sequences &sequences_;
     bool utf8_, colour_;
     bool tooSmall_ = false;
     int columns_ = 0, rows_ = 0;

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <deque>
@@ -12,8 +13,10 @@
 #include <string>
 
 #include "frame.h"
+#include "kept.h"
 #include "presses.h"
 #include "screen.h"
+#include "telling.h"
 #include "start.h"
 #include "termkeys.h"
 #include "terminal.h"
@@ -30,32 +33,80 @@ constexpr int PAUSE_MILLISECONDS = 50;
 
 struct Quit {};
 
-// Each keystroke is one press. While none is pending, the player redraws and sleeps until the
-// keyboard (or a resize, or coming back from a stop) wakes it.
+long long nowMilliseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+}
+
+// Where the screen goes before each press: drawn in the frame, or told in lines.
+class Shown {
+public:
+    // False while the player cannot see it (a terminal too small). `button` made the last press.
+    virtual bool show(const Screen &screen, bool whole, uint16_t button) = 0;
+
+protected:
+    ~Shown() = default;
+};
+
+class Framed : public Shown {
+public:
+    explicit Framed(term::Display &display) : display_(display) {}
+    bool show(const Screen &screen, bool whole, uint16_t) override { return display_.draw(screen, whole); }
+
+private:
+    term::Display &display_;
+};
+
+// Plain mode: the rows of the screen as lines, never cursor movement. First the whole screen's
+// rows that are not blank, then what each press tells (telling.h).
+class Told : public Shown {
+public:
+    bool show(const Screen &screen, bool, uint16_t button) override {
+        std::string out;
+        for (int r : teller_.tell(screen, button)) out += screen[r] + "\n";
+        term::writeOut(out);
+        return true;
+    }
+
+private:
+    Teller teller_;
+};
+
+// Each keystroke is one press. While none is pending, the player shows the screen and sleeps
+// until the keyboard (or a resize, or coming back from a stop) wakes it.
 class TerminalKeys : public board::Presses {
 public:
-    explicit TerminalKeys(term::Display &display) : display_(display) {}
+    explicit TerminalKeys(Shown &shown) : shown_(shown) {}
 
 private:
     void next() override {
         while (queue_.empty()) waitForKeys();
         present(queue_.front());
+        last_ = queue_.front();
         queue_.pop_front();
     }
 
+    // How long the poll may sleep: until the pause after the last byte read ends, while a
+    // sequence is begun; else until woken.
+    int timeout() const {
+        if (!decoder_.waiting()) return -1;
+        const long long left = lastByte_ + PAUSE_MILLISECONDS - nowMilliseconds();
+        return left > 0 ? static_cast<int>(left) : 0;
+    }
+
     void waitForKeys() {
-        bool visible = display_.draw(boardScreen(), term::takeRedraw());
+        bool visible = shown_.show(boardScreen(), term::takeRedraw(), last_);
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {term::wakeFd(), POLLIN, 0}};
-        int ready = poll(fds, 2, decoder_.waiting() ? PAUSE_MILLISECONDS : -1);
+        int ready = poll(fds, 2, timeout());
         if (ready < 0) {
             if (errno == EINTR) return;
             throw std::runtime_error(std::string("waiting for keys: ") + strerror(errno));
         }
-        if (ready == 0) {
-            decoder_.timeOut();
+        if (fds[0].revents == 0) {
+            if (decoder_.waiting() && timeout() == 0) decoder_.timeOut();
             return;
         }
-        if (fds[0].revents == 0) return;
         char bytes[256];
         ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
         if (got < 0) {
@@ -63,6 +114,7 @@ private:
             throw std::runtime_error(std::string("reading keys: ") + strerror(errno));
         }
         if (got == 0) throw Quit{};  // the terminal has gone
+        lastByte_ = nowMilliseconds();
         const std::vector<term::KeyEvent> events = decoder_.feed(bytes, got);
         const term::KeyDecoder::Replies replies = decoder_.takeReplies();
         term::replied(replies.keyboardFlags, replies.deviceAttributes);
@@ -73,9 +125,79 @@ private:
         }
     }
 
-    term::Display &display_;
+    Shown &shown_;
+    uint16_t last_ = 0;
     term::KeyDecoder decoder_;
     std::deque<uint16_t> queue_;
+    long long lastByte_ = 0;
+};
+
+// Plain mode from a pipe or a file: keys by name, one a line or several on a line.
+class NamedKeys : public board::Presses {
+public:
+    explicit NamedKeys(Shown &shown) : shown_(shown) {}
+
+private:
+    void next() override {
+        shown_.show(boardScreen(), false, last_);
+        for (;;) {
+            while (queue_.empty()) readLine();
+            const Named named = queue_.front();
+            queue_.pop_front();
+            if (!named.message.empty()) {
+                term::writeOut(named.message);
+            } else if (named.quit) {
+                throw Quit{};
+            } else {
+                present(named.buttons);
+                last_ = named.buttons;
+                return;
+            }
+        }
+    }
+
+    void readLine() {
+        std::string line;
+        for (;;) {
+            const int c = getchar();
+            if (c == EOF) {
+                if (ferror(stdin)) throw std::runtime_error(std::string("reading keys: ") + strerror(errno));
+                if (line.empty()) throw Quit{};
+                break;
+            }
+            if (c == '\n') break;
+            line += static_cast<char>(c);
+        }
+        size_t at = 0;
+        for (;;) {
+            at = line.find_first_not_of(" \t\r", at);
+            if (at == std::string::npos) return;
+            const size_t end = line.find_first_of(" \t\r", at);
+            const std::string word = line.substr(at, end == std::string::npos ? end : end - at);
+            at = end;
+            term::KeyEvent event;
+            if (!term::wordKey(word, event)) {
+                queue_.push_back({0, false, std::string(PROGRAM) + ": no key is called '" + word + "' (the keys: " +
+                                                term::keyWords() + ")\n"});
+            } else if (event.kind == controls::QUIT) {
+                queue_.push_back({0, true, ""});
+            } else if (event.kind == controls::BUTTONS) {
+                queue_.push_back({event.buttons, false, ""});
+            }
+            if (at == std::string::npos) return;
+        }
+    }
+
+    // A press, the end, or a message, in the order of the words.
+    struct Named {
+        uint16_t buttons;
+        bool quit;
+        std::string message;
+    };
+
+    Shown &shown_;
+    uint16_t last_ = 0;
+    std::deque<Named> queue_;
 };
 
 // As the C library would decide it, without switching the game's own locale away from "C".
@@ -91,59 +213,116 @@ bool utf8Locale() {
     return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
 }
 
+// Standard output written and closed, or the reason it could not be, with status 1.
+int finishOutput() {
+    if (fflush(stdout) != 0 || ferror(stdout) || fclose(stdout) != 0) {
+        fprintf(stderr, "%s: cannot write to standard output: %s\n", PROGRAM, strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
+// The kept game replayed into keys, or a new one where the journal cannot be read. Messages go
+// to `notes`, said once the terminal is given back.
+void keepGame(term::KeptFile &file, board::Presses &keys, bool fresh, std::string &notes) {
+    if (fresh) file.clear();
+    std::vector<uint8_t> bytes = file.read();
+    const board::Reading reading = file.problem().empty() ? keys.keep(file, bytes.data(), bytes.size())
+                                                          : board::Reading::NEW;
+    if (reading == board::Reading::DAMAGED || reading == board::Reading::OTHER_FORMAT) {
+        const std::string aside = file.path() + ".bad";
+        file.clear(aside);
+        notes += std::string(PROGRAM) + ": the kept game in " + file.path() +
+                 (reading == board::Reading::DAMAGED ? " was damaged" : " is of another version") +
+                 "; it is moved aside to " + aside + ", and a new game starts\n";
+        keys.keep(file, nullptr, 0);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+    bool plain = false, fresh = false;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
             usage::printHelp(stdout);
-            return 0;
+            return finishOutput();
         }
         if (strcmp(argv[i], "--version") == 0) {
             printf("%s %s\n", PROGRAM, usage::VERSION);
-            return 0;
+            return finishOutput();
+        }
+        if (strcmp(argv[i], "--plain") == 0) {
+            plain = true;
+            continue;
+        }
+        if (strcmp(argv[i], "--new") == 0) {
+            fresh = true;
+            continue;
         }
         fprintf(stderr, "%s: unknown argument '%s' (try --help)\n", PROGRAM, argv[i]);
         return 2;
     }
-    if (!isatty(STDIN_FILENO)) {
-        fprintf(stderr, "%s: standard input is not a terminal\n(the player reads its keys from a terminal: run it in one)\n",
-                PROGRAM);
-        return 2;
-    }
-    if (!isatty(STDOUT_FILENO)) {
-        fprintf(stderr, "%s: standard output is not a terminal\n(the player draws the game on a terminal: run it in one)\n",
-                PROGRAM);
-        return 2;
-    }
 
+    const bool keyboard = isatty(STDIN_FILENO);
+    terminfo::Sequences sequences;
     const char *termName = getenv("TERM");
-    if (termName == nullptr || *termName == 0) {
-        fprintf(stderr, "%s: TERM is not set\n(the player needs a terminal with cursor addressing, named in TERM)\n", PROGRAM);
-        return 2;
-    }
-    if (strcmp(termName, "dumb") == 0 || terminfo::cursorAddressing(termName) == terminfo::CursorAddressing::NO) {
-        fprintf(stderr,
-                "%s: this terminal (TERM=%s) has no cursor addressing\n"
-                "(the player draws the game by moving the cursor: run it in a terminal that can)\n",
-                PROGRAM, termName);
-        return 2;
+    if (!keyboard || !isatty(STDOUT_FILENO) || termName == nullptr || *termName == 0 ||
+        terminfo::load(termName, sequences) == terminfo::Found::NO_CURSOR_ADDRESSING)
+        plain = true;
+
+    // Fed from a pipe, the game is the same every time: none is kept.
+    term::KeptFile file;
+    bool kept = false;
+    if (keyboard) {
+        switch (file.open()) {
+        case term::KeptFile::IN_USE:
+            fprintf(stderr, "%s: the kept game is being played by another player (process %d); %s is locked\n",
+                    PROGRAM, file.holder(), file.path().c_str());
+            return 2;
+        case term::KeptFile::KEPT: kept = true; break;
+        case term::KeptFile::NOT_KEPT: break;
+        }
     }
 
     bool utf8 = utf8Locale();
     const char *noColour = getenv("NO_COLOR");
-    term::Display display(utf8, noColour == nullptr || *noColour == 0);
-    TerminalKeys keys(display);
+    term::Display display(sequences, utf8, noColour == nullptr || *noColour == 0);
+    Framed framed(display);
+    Told told;
+    Shown &shown = plain ? static_cast<Shown &>(told) : framed;
+    std::string notes;
+    int status = 0;
     try {
-        term::start();
-        board::runGame(keys);
+        if (keyboard) {
+            if (plain) term::start("", "", false);
+            else term::start(sequences.enter, sequences.leave, true);
+        }
+        for (bool again = true; again;) {
+            again = false;
+            TerminalKeys terminalKeys(shown);
+            NamedKeys namedKeys(told);
+            board::Presses &keys = keyboard ? static_cast<board::Presses &>(terminalKeys) : namedKeys;
+            if (kept) keepGame(file, keys, fresh, notes);
+            try {
+                board::runGame(keys);
+            } catch (const board::Stopped &stopped) {
+                if (!kept || !keys.replaying()) throw std::runtime_error("the board stopped: " + stopped.what);
+                file.clear(file.path() + ".bad");
+                notes += std::string(PROGRAM) + ": the kept game could not be replayed (" + stopped.what +
+                         "); it is moved aside to " + file.path() + ".bad, and a new game starts\n";
+                fresh = false;
+                again = true;
+            }
+        }
     } catch (const Quit &) {
-        term::restore();
-        return 0;
     } catch (const std::exception &e) {
-        term::restore();
-        fprintf(stderr, "%s: %s\n", PROGRAM, e.what());
-        return 1;
+        notes += std::string(PROGRAM) + ": " + e.what() + "\n";
+        status = 1;
     }
-    return 0;
+    term::restore();
+    if (keyboard && !file.problem().empty())
+        notes += std::string(PROGRAM) + ": the game was not kept (" + file.problem() + ")\n";
+    fputs(notes.c_str(), stderr);
+    return status;
 }

@@ -19,8 +19,6 @@
 namespace term {
 namespace {
 
-const char ENTER[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
-const char LEAVE[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 // The progressive keyboard protocol: the query for its flags, sent with a request for the primary
 // device attributes, which every terminal answers (after the flags, where it knows the protocol);
 // and its reports of presses, repeats and releases of all keys (flags 1, 2 and 8), pushed on the
@@ -44,6 +42,9 @@ const int FATAL_SIGNALS[] = {
 };
 
 termios saved, playing;
+// The terminal's own sequences, set before any handler may write them.
+std::string enterSequence, leaveSequence;
+bool fullScreen = true;
 volatile sig_atomic_t held = 0;     // between start() and restore()
 volatile sig_atomic_t applied = 0;  // the terminal is in the player's mode (not while stopped)
 volatile sig_atomic_t keyEvents = 0;  // the terminal reports key events while the player holds it
@@ -71,6 +72,8 @@ void writeSequence(const char (&text)[N]) {
     writeFd(STDOUT_FILENO, text, N - 1);
 }
 
+void writeSequence(const std::string &text) { writeFd(STDOUT_FILENO, text.data(), text.size()); }
+
 // These and everything they call are async-signal-safe: they also run in signal handlers.
 long millisecondsSince(const timespec &then) {
     timespec now;
@@ -79,7 +82,7 @@ long millisecondsSince(const timespec &then) {
 }
 
 // Reads and drops input until `count` device attributes replies (Esc [ ? ... c) have come, for
-// at most `milliseconds`.
+// at most `milliseconds`. A keyboard protocol flags reply before the first of them is noted.
 void awaitAttributes(int count, long milliseconds) {
     timespec from;
     clock_gettime(CLOCK_MONOTONIC, &from);
@@ -100,17 +103,22 @@ void awaitAttributes(int count, long milliseconds) {
             } else if (matched == 1 || matched == 2) {
                 matched = c == "[?"[matched - 1] ? matched + 1 : 0;
             } else if (matched == 3) {
-                if (c == 'c') count--;
+                if (c == 'u' && !answers) keyEvents = 1;
+                if (c == 'c') {
+                    count--;
+                    answers = 1;
+                }
                 if (!((c >= '0' && c <= '9') || c == ';')) matched = 0;
             }
         }
     }
 }
 
+// Every caller has all signals blocked, so that the modes are taken and given back whole, once each.
 bool applyModes() {
     applied = 1;
     if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &playing) != 0) return false;
-    writeSequence(ENTER);
+    writeSequence(enterSequence);
     if (keyEvents) writeSequence(KEY_EVENTS_ON);
     return true;
 }
@@ -119,20 +127,20 @@ bool applyModes() {
 // their way are dropped, and only then are its modes put back.
 void leaveModes() {
     if (!applied) return;
+    applied = 0;
     if (keyEvents) writeSequence(KEY_EVENTS_OFF);
-    writeSequence(LEAVE);
+    writeSequence(leaveSequence);
     tcdrain(STDOUT_FILENO);
     // A pseudo-terminal has "sent" what its reader is yet to read, and an interrupt key read once
     // the modes are back would discard it: the answer to a request written after it shows that it
     // has been read. Soon after start() the answer to its request may still be on its way.
     const long sinceQuery = millisecondsSince(queried);
-    if (answers || sinceQuery < REPLY_MILLISECONDS) {
+    if (fullScreen && (answers || sinceQuery < REPLY_MILLISECONDS)) {
         writeSequence(ATTRIBUTES);
         awaitAttributes(answers ? 1 : 2, answers ? REPLY_MILLISECONDS : REPLY_MILLISECONDS - sinceQuery);
     }
     tcflush(STDIN_FILENO, TCIFLUSH);
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-    applied = 0;
 }
 
 void replayStderr() {
@@ -174,10 +182,29 @@ void onResize(int) {
     errno = saveErrno;
 }
 
-// Stops with the terminal as the shell expects it; takes it back when continued.
+void onFatal(int sig);
+
+// A signal that ends the player is waiting (blocked) for the handler that runs.
+bool endPending() {
+    sigset_t pending;
+    sigpending(&pending);
+    for (int sig = 1; sig < NSIG; sig++) {
+        struct sigaction action;
+        if (sigismember(&pending, sig) == 1 && sigaction(sig, nullptr, &action) == 0 && action.sa_handler == onFatal)
+            return true;
+    }
+    return false;
+}
+
+// Stops with the terminal as the shell expects it; takes it back when continued. A signal that
+// ends the player, come meanwhile, is delivered once this returns, and the terminal stays restored.
 void onStop(int) {
     int saveErrno = errno;
     leaveModes();
+    if (endPending()) {
+        errno = saveErrno;
+        return;
+    }
     install(SIGTSTP, SIG_DFL, 0);
     sigset_t stop;
     sigemptyset(&stop);
@@ -185,8 +212,8 @@ void onStop(int) {
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     raise(SIGTSTP);  // stopped here until continued
     sigprocmask(SIG_BLOCK, &stop, nullptr);
-    install(SIGTSTP, onStop, SA_RESTART);
-    if (held && !applied) applyModes();
+    install(SIGTSTP, onStop, SA_RESTART, true);
+    if (held && !applied && !endPending()) applyModes();
     wake();
     errno = saveErrno;
 }
@@ -218,7 +245,10 @@ std::runtime_error failure(const char *what) {
 
 }  // namespace
 
-void start() {
+void start(const std::string &enter, const std::string &leave, bool drawn) {
+    enterSequence = enter;
+    leaveSequence = leave;
+    fullScreen = drawn;
     if (tcgetattr(STDIN_FILENO, &saved) != 0) throw failure("cannot read the terminal settings");
     if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) throw failure("cannot make a pipe");
     playing = saved;
@@ -228,11 +258,14 @@ void start() {
     playing.c_cc[VMIN] = 1;
     playing.c_cc[VTIME] = 0;
 
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
     install(SIGWINCH, onResize, SA_RESTART);
     // Also after a stop that could not be caught.
     install(SIGCONT, onResize, SA_RESTART);
     // A signal ignored by whoever started the player stays ignored.
-    if (!ignored(SIGTSTP)) install(SIGTSTP, onStop, SA_RESTART);
+    if (!ignored(SIGTSTP)) install(SIGTSTP, onStop, SA_RESTART, true);
     for (int sig : FATAL_SIGNALS)
         if (!ignored(sig)) install(sig, onFatal, 0, true);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
@@ -241,7 +274,7 @@ void start() {
     atexit(restore);
 
     // Messages written while the alternate screen is up would vanish with it.
-    if (isatty(STDERR_FILENO) && (stderrLog = tmpfile()) != nullptr) {
+    if (fullScreen && isatty(STDERR_FILENO) && (stderrLog = tmpfile()) != nullptr) {
         savedStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
         if (savedStderr >= 0) dup2(fileno(stderrLog), STDERR_FILENO);
     }
@@ -254,7 +287,8 @@ void start() {
         throw failure("cannot set the terminal to raw input");
     }
     clock_gettime(CLOCK_MONOTONIC, &queried);
-    writeSequence(QUERY);
+    if (fullScreen) writeSequence(QUERY);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void replied(bool keyboardFlags, bool deviceAttributes) {

@@ -10,15 +10,17 @@ struct Size {
     int columns, rows;
 };
 
-// Takes over the terminal on standard input and output; throws std::runtime_error on failure.
-// While it is held, standard error is kept aside (when it is the terminal) and shown after restore().
-void start();
+// Takes over the terminal on standard input and output: raw keys, and `enter` written (`leave`
+// on the way out). Drawn: the keyboard protocol is asked for, and standard error is kept aside
+// while the terminal is held (when it is the terminal) and shown after restore(). Throws
+// std::runtime_error on failure.
+void start(const std::string &enter, const std::string &leave, bool drawn);
 // What the terminal has answered to the queries start() sent. Where it knows the progressive
 // keyboard protocol, it reports presses, repeats and releases of every key from then on, whenever
 // the player holds it.
 void replied(bool keyboardFlags, bool deviceAttributes);
 // Puts the terminal back as start() found it, on the way out: every signal stays blocked until
-// the process ends. Safe to call again and from a signal handler.
+// the process ends. Safe to call again and from a signal handler; only the first call restores.
 void restore();
 // Stops the player's process group as Ctrl-Z would with the terminal restored, and takes the
 // terminal back when continued.

@@ -1,6 +1,10 @@
 // The key decoder's states, byte by byte.
 #include "termkeys.h"
 
+#include <ctype.h>
+
+#include <string>
+
 namespace term {
 
 namespace {
@@ -13,38 +17,96 @@ constexpr int SHIFT = 1, CTRL = 4, LOCKS = 64 | 128;
 constexpr int PRESS = 1;
 constexpr int KEYPAD_ENTER = 57414, KEYPAD_LEFT = 57417, KEYPAD_RIGHT = 57418, KEYPAD_UP = 57419, KEYPAD_DOWN = 57420;
 
+// The keys of the controls table, each with the bytes a terminal sends for it.
+struct Key {
+    std::string bytes;
+    controls::Kind kind;
+    uint16_t buttons;
+    std::string word;  // its name in plain mode, or empty
+};
+
+std::string lower(std::string text) {
+    for (char &c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+uint16_t buttonNamed(const std::string &name) {
+    for (const keypad::Named &named : keypad::NAMES)
+        if (lower(named.name) == lower(name)) return named.bit;
+    return 0;
+}
+
+// "Up / Down": the names one a key, in the order of the keys.
+std::vector<std::string> buttonNames(const char *buttons) {
+    std::vector<std::string> names;
+    std::string text = buttons;
+    for (size_t at = 0; !text.empty() && at != std::string::npos;) {
+        size_t end = text.find(" / ", at);
+        names.push_back(text.substr(at, end == std::string::npos ? end : end - at));
+        at = end == std::string::npos ? end : end + 3;
+    }
+    return names;
+}
+
+// "\x1b[A\x1b[B": an escape sequence up to its final byte, or one byte, a key.
+std::vector<std::string> typedKeys(const char *typed) {
+    std::vector<std::string> keys;
+    for (const char *c = typed; *c;) {
+        const char *end = c + 1;
+        if (*c == ESC && *end) {
+            end++;
+            while (*end && !(*end >= 0x40 && *end <= 0x7E)) end++;
+            if (*end) end++;
+        }
+        keys.emplace_back(c, end);
+        c = end;
+    }
+    return keys;
+}
+
+const std::vector<Key> &keyTable() {
+    static const std::vector<Key> table = [] {
+        std::vector<Key> keys;
+        for (const controls::Control &control : controls::TABLE) {
+            const std::vector<std::string> typed = typedKeys(control.typed), names = buttonNames(control.buttons);
+            for (size_t i = 0; i < typed.size(); i++) {
+                Key key{typed[i], control.kind, 0, ""};
+                const bool letter = typed[i].size() == 1 && isgraph(static_cast<unsigned char>(typed[i][0]));
+                if (control.kind == controls::BUTTONS) {
+                    const std::string name = names.size() == typed.size() ? names[i] : names.empty() ? "" : names[0];
+                    key.buttons = names.size() == typed.size() ? buttonNamed(name) : control.pad;
+                    key.word = letter ? typed[i] : lower(name);
+                } else if (letter) {
+                    key.word = typed[i];
+                }
+                keys.push_back(key);
+            }
+        }
+        return keys;
+    }();
+    return table;
+}
+
+const Key *findKey(const std::string &bytes) {
+    for (const Key &key : keyTable())
+        if (key.bytes == bytes) return &key;
+    return nullptr;
+}
+
+// The key of an arrow's final byte, with or without parameters, or 0.
 uint16_t arrow(unsigned char c) {
-    switch (c) {
-    case 'A': return keypad::UP;
-    case 'B': return keypad::DOWN;
-    case 'C': return keypad::RIGHT;
-    case 'D': return keypad::LEFT;
-    default: return 0;
-    }
+    const Key *key = findKey(std::string("\x1b[") + static_cast<char>(c));
+    return key != nullptr && key->kind == controls::BUTTONS ? key->buttons : 0;
 }
 
-// The button of a plain byte, or 0.
-uint16_t plain(unsigned char c) {
-    switch (c) {
-    case 'x': case 'X': return keypad::A;
-    case 'z': case 'Z': return keypad::B;
-    case '\r': case '\n': return keypad::START;
-    case 0x7F: case 0x08: return keypad::SELECT;
-    case 'a': case 'A': return keypad::L;
-    case 's': case 'S': return keypad::R;
-    default: return 0;
-    }
-}
-
-// A key that types the byte c.
+// A key that types the byte c. Besides the table's bytes: capitals as their letters, and Enter
+// and Backspace as the terminals that send line feed or BS for them.
 void press(unsigned char c, std::vector<KeyEvent> &events) {
-    if (c == 'q' || c == 'Q' || c == 0x03) {
-        events.push_back({controls::QUIT, 0});
-    } else if (c == 0x1A) {
-        events.push_back({controls::SUSPEND, 0});
-    } else if (uint16_t b = plain(c)) {
-        events.push_back({controls::BUTTONS, b});
-    }
+    if (c == '\n') c = '\r';
+    else if (c == 0x08) c = 0x7F;
+    const Key *key = findKey(std::string(1, static_cast<char>(c)));
+    if (key == nullptr && isupper(c)) key = findKey(std::string(1, static_cast<char>(tolower(c))));
+    if (key != nullptr) events.push_back({key->kind, key->buttons});
 }
 
 // A key of the keyboard protocol, as its code and modifiers.
@@ -57,10 +119,10 @@ void protocolKey(int code, int modifiers, std::vector<KeyEvent> &events) {
     }
     switch (code) {
     case KEYPAD_ENTER: press('\r', events); return;
-    case KEYPAD_UP: events.push_back({controls::BUTTONS, keypad::UP}); return;
-    case KEYPAD_DOWN: events.push_back({controls::BUTTONS, keypad::DOWN}); return;
-    case KEYPAD_RIGHT: events.push_back({controls::BUTTONS, keypad::RIGHT}); return;
-    case KEYPAD_LEFT: events.push_back({controls::BUTTONS, keypad::LEFT}); return;
+    case KEYPAD_UP: events.push_back({controls::BUTTONS, arrow('A')}); return;
+    case KEYPAD_DOWN: events.push_back({controls::BUTTONS, arrow('B')}); return;
+    case KEYPAD_RIGHT: events.push_back({controls::BUTTONS, arrow('C')}); return;
+    case KEYPAD_LEFT: events.push_back({controls::BUTTONS, arrow('D')}); return;
     default: break;
     }
     if (code >= 0 && code < 0x80 && code != ESC) press(static_cast<unsigned char>(code), events);
@@ -155,7 +217,7 @@ void KeyDecoder::finish(unsigned char final, std::vector<KeyEvent> &events) {
     int key, modifiers, event;
     if (length_ > PARAMETERS || !keyFields(parameters_, length_, key, modifiers, event) || event != PRESS) return;
     if (final == 'u' && state_ == CSI) protocolKey(key, modifiers, events);
-    else if (uint16_t b = arrow(final)) events.push_back({controls::BUTTONS, b});
+    else if (uint16_t b = arrow(final); b && ((modifiers - 1) & ~(LOCKS | SHIFT)) == 0) events.push_back({controls::BUTTONS, b});
 }
 
 void KeyDecoder::step(unsigned char c, std::vector<KeyEvent> &events) {
@@ -213,6 +275,27 @@ void KeyDecoder::step(unsigned char c, std::vector<KeyEvent> &events) {
         }
         break;
     }
+}
+
+}  // namespace term
+
+namespace term {
+
+bool wordKey(const std::string &word, KeyEvent &event) {
+    for (const Key &key : keyTable()) {
+        if (!key.word.empty() && key.word == lower(word)) {
+            event = {key.kind, key.buttons};
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string keyWords() {
+    std::string words;
+    for (const Key &key : keyTable())
+        if (!key.word.empty()) words += (words.empty() ? "" : " ") + key.word;
+    return words;
 }
 
 }  // namespace term

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "controls.h"
@@ -53,5 +54,11 @@ private:
     char parameters_[PARAMETERS] = {};
     Replies replies_;
 };
+
+// Plain mode's keys by name: the letters and words of the controls table ("x", "up", "start").
+// False for a word that names no key.
+bool wordKey(const std::string &word, KeyEvent &event);
+// Those names, one space between each two.
+std::string keyWords();
 
 }  // namespace term

@@ -2,7 +2,6 @@
 // and says what went wrong (through the page's tolvaneLoad); keep.js keeps the game.
 'use strict';
 (function () {
-  const WIDTH = 240, HEIGHT = 160, ROWS = 20;
   const load = window.tolvaneLoad;
   const keep = window.tolvaneKeep || null;
 
@@ -10,6 +9,8 @@
   const game = document.getElementById('game');
   const screen = document.getElementById('screen');
   const canvas = document.getElementById('picture');
+  // The console's screen is the canvas's size; its rows are the lines of text the game sends.
+  const WIDTH = canvas.width, HEIGHT = canvas.height;
   const context = canvas.getContext('2d', { alpha: false });
   const image = context.createImageData(WIDTH, HEIGHT);
   const message = document.getElementById('message');
@@ -20,7 +21,6 @@
   const fullButton = document.getElementById('full');
   const padLine = document.getElementById('gamepad');
   const rowLines = [];
-  for (let r = 0; r < ROWS; r++) rowLines.push(rowsBox.appendChild(document.createElement('div')));
 
   // The keys of the key table, by the name a browser gives them, and the letters also by their place
   // on the keyboard, for layouts that have no such letter; and the gamepad's buttons by number.
@@ -43,7 +43,7 @@
   let presses = 0, last = null;
   let state = 'loading';   // then 'live' once the title is drawn, or 'failed', or 'away' in another window's hands
   let resuming = false;    // while the kept presses are replayed, until the kept screen is drawn
-  let rows = new Array(ROWS).fill('');
+  let rows = [];
   let layout = null;
 
   let resolveReady, rejectReady;
@@ -76,19 +76,15 @@
     }
   }
 
-  // The rows that changed are said at once, in one announcement.
   function show(rgba, text) {
     image.data.set(rgba);
     context.putImageData(image, 0, 0);
-    const lines = String.fromCharCode.apply(null, text).split('\n').slice(0, ROWS);
-    const changed = [];
-    for (let r = 0; r < ROWS; r++) {
-      if (lines[r] === rows[r]) continue;
-      rowLines[r].textContent = lines[r];
-      if (lines[r].trim()) changed.push(lines[r].trim());
-    }
+    // Each row ends in a line feed.
+    const lines = String.fromCharCode.apply(null, text).split('\n').slice(0, -1);
+    while (rowLines.length < lines.length) rowLines.push(rowsBox.appendChild(document.createElement('div')));
+    for (let r = 0; r < lines.length; r++) if (lines[r] !== rows[r]) rowLines[r].textContent = lines[r];
+    announce(rows, lines);
     rows = lines;
-    if (changed.length) said.textContent = changed.join('\n');
     if (state === 'loading') {
       state = 'live';
       resuming = false;
@@ -101,12 +97,62 @@
     }
   }
 
+  // What a press changed, said at once in one announcement, in the screen's order: the rows it
+  // changed; when it only took away rows that another button's press had brought (a dialog or the
+  // menu closed), the whole screen that comes back; and when it moved nothing but numbers on (a
+  // count, the score) after a press of the same button, what that press told, where it still stands
+  // (the same verdict or hint again).
+  const owner = [];          // the button whose press last wrote each row
+  let told = new Map(), toldBy = null;
+  const numbersOnly = (a, b) => a.replace(/-?\d+/g, '#') === b.replace(/-?\d+/g, '#');
+  function announce(before, after) {
+    const text = (r) => (after[r] || '').trim(), was = (r) => (before[r] || '').trim();
+    const changed = [], gone = [];
+    let appeared = false;
+    for (let r = 0; r < Math.max(before.length, after.length); r++) {
+      if (text(r) === was(r)) continue;
+      if (text(r)) changed.push(r);
+      else gone.push(r);
+      if (text(r) && !was(r)) appeared = true;
+    }
+    if (!changed.length && !gone.length) return;
+    const telling = new Set(changed);
+    if (!appeared && gone.some((r) => owner[r] !== last)) {
+      for (let r = 0; r < after.length; r++) if (text(r)) telling.add(r);
+    }
+    if (toldBy === last && changed.every((r) => numbersOnly(was(r), text(r)))) {
+      for (const [r, line] of told) if (text(r) === line) telling.add(r);
+    }
+    for (const r of changed) owner[r] = last;
+    const order = [...telling].sort((a, b) => a - b);
+    told = new Map(order.map((r) => [r, text(r)]));
+    toldBy = last;
+    said.textContent = order.map(text).join('\n');
+  }
+
   // The page's files kept by the browser for playing offline, where it can (not from a file: address
   // or an insecure origin, nor in a browser without service workers); elsewhere the page plays as it is.
   function keepForOffline() {
     if (!('serviceWorker' in navigator)) return;
     navigator.serviceWorker.register('sw.js').catch(() => {});
     if (navigator.serviceWorker.controller) navigator.serviceWorker.controller.postMessage('open');
+  }
+
+  // Full screen for the game alone, where the browser allows it; Escape leaves it, as always. The
+  // button says which it does.
+  function setUpFullScreen() {
+    if (!document.fullscreenEnabled || !game.requestFullscreen) return;
+    fullButton.hidden = false;
+    fullButton.addEventListener('click', () => {
+      if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+      else game.requestFullscreen({ navigationUI: 'hide' }).catch(() => {});
+    });
+    document.addEventListener('fullscreenchange', () => {
+      const inside = document.fullscreenElement === game;
+      fullButton.setAttribute('aria-label', inside ? 'Leave full screen' : 'Full screen');
+      fullButton.classList.toggle('inside', inside);
+      fit();
+    });
   }
 
   // Layout: the largest whole scale, in device pixels, at which the screen and every button are in
@@ -168,8 +214,18 @@
     screen.style.setProperty('--ty', onward(Math.floor(y)));
     layout = { how, scale, ratio, width, height };
   }
+  setUpFullScreen();
   fit();
-  window.addEventListener('resize', fit);
+  window.addEventListener('resize', turned);
+
+  // A phone turned after the page was scrolled: the game is brought back into view.
+  function turned() {
+    const wide = layout.width > layout.height;
+    fit();
+    if (wide !== (layout.width > layout.height) && !document.fullscreenElement) {
+      game.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    }
+  }
   // A window moved to another screen changes the ratio without a resize.
   (function watchRatio() {
     matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`).addEventListener('change', () => {
@@ -230,19 +286,6 @@
     });
   }
   game.addEventListener('contextmenu', (event) => event.preventDefault());
-
-  // Full screen for the game alone, where the browser allows it; Escape leaves it, as always.
-  if (document.fullscreenEnabled && game.requestFullscreen) {
-    fullButton.hidden = false;
-    fullButton.addEventListener('click', () => {
-      if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-      else game.requestFullscreen({ navigationUI: 'hide' }).catch(() => {});
-    });
-    document.addEventListener('fullscreenchange', () => {
-      fullButton.setAttribute('aria-pressed', String(document.fullscreenElement === game));
-      fit();
-    });
-  }
 
   // Gamepads with the standard mapping: the key table's buttons by number, and the left stick as the
   // direction pad, pushed well over to press and let back most of the way to release. They are read
@@ -337,6 +380,10 @@
 
   function loadFailure(error) {
     if (error instanceof LoadError) return couldNot(error.message);
+    if (load.wasmRefused() || /Content Security Policy/i.test(String(error && error.message))) {
+      return couldNot('this site\'s security policy (Content-Security-Policy) does not let it run WebAssembly. '
+        + 'The site must allow it with \'wasm-unsafe-eval\' in the policy\'s script-src');
+    }
     if (error instanceof WebAssembly.CompileError || error instanceof WebAssembly.LinkError) {
       return couldNot('its file tolvane.wasm is damaged');
     }

@@ -56,7 +56,9 @@ const Case CASES[] = {
     {"arrows", "\x1b[A\x1b[B\x1b[C\x1b[D",
      {key(keypad::UP), key(keypad::DOWN), key(keypad::RIGHT), key(keypad::LEFT)}},
     {"arrows in application mode", "\x1bOA\x1bOD", {key(keypad::UP), key(keypad::LEFT)}},
-    {"arrow with a modifier", "\x1b[1;5C", {key(keypad::RIGHT)}},
+    {"arrow with Shift", "\x1b[1;2C", {key(keypad::RIGHT)}},
+    // As with a letter: Ctrl, Alt and both, legacy and as key reports, then z.
+    {"arrows with Ctrl or Alt", "\x1b[1;5C\x1b[1;3A\x1b[1;7B\x1b[1;5:1D\x1b[57419;5u\x1b[57420;3uz", {key(keypad::B)}},
     {"q", "q", {QUIT}},
     {"Ctrl-C", "\x03", {QUIT}},
     {"Ctrl-Z", "\x1a", {SUSPEND}},
@@ -70,6 +72,9 @@ const Case CASES[] = {
      {key(keypad::B)}},
     {"a character set designation", "\x1b(B\x1b$)Az", {key(keypad::B)}},
     {"Esc inside a sequence starts the next one", "\x1b[1;\x1b[A\x1b]0;t\x1b[B", {key(keypad::UP), key(keypad::DOWN)}},
+    // The bytes of Enter, Backspace and Esc inside a control string are part of it, then z.
+    {"CR, LF, BS and Esc inside OSC, DCS and APC strings",
+     "\x1b]0;a\rb\nc\x08d\x1bx\x07\x1bP1\r\n\x08\x1bs\x1b\\\x1b_G\r\x08\n\x1bq\x1b\\z", {key(keypad::B)}},
     {"Ctrl-C and Ctrl-Z inside a sequence still act", "\x1b]0;x\x03\x1b[1\x1a", {QUIT, SUSPEND}},
     {"Esc and a control is the control", "\x1b\x03", {QUIT}},
     // The progressive keyboard protocol: only presses act.

@@ -35,11 +35,20 @@ WAIT_SECONDS=${WAIT_SECONDS:-60}
 # user's has: it records the terminal settings before and after, and the player's exit status,
 # then keeps the pane open. Each time the player stops, the shell records the settings in
 # "suspended" and puts the player back in the foreground once the file "go" appears.
-# Usage: start COLUMNS ROWS [VARIABLE=VALUE...]
+# Usage: start COLUMNS ROWS [VARIABLE=VALUE...] [-- PLAYER_ARGUMENT...]
 start() {
-    local columns=$1 rows=$2
+    local columns=$1 rows=$2 settings=() arguments=() after=0 word
     shift 2
+    for word in "$@"; do
+        if [ "$word" = -- ]; then after=1
+        elif [ $after = 1 ]; then arguments+=("$word")
+        else settings+=("$word")
+        fi
+    done
     rm -f "$work/before" "$work/after" "$work/status" "$work/suspended" "$work/go"
+    # Each start a new game, kept in a folder of the test's own.
+    starts=$((${starts:-0} + 1))
+    settings+=("XDG_STATE_HOME=$work/state$starts")
     cat >"$work/pane.sh" <<EOF
 set -m
 ulimit -c 0
@@ -56,7 +65,7 @@ resume() {
     if [ \$status = \$stopped ]; then resume; fi
 }
 stty -g >"$work/before"
-env $* "$player"
+env ${settings[*]} "$player" ${arguments[*]}
 status=\$?
 if [ \$status = \$stopped ]; then resume; fi
 echo \$status >"$work/status"
@@ -250,8 +259,8 @@ stray)
     expect_restored 0
     ;;
 term)
-    # A terminal without cursor addressing is refused, as a non-terminal is; one with it, or
-    # one without a terminfo entry here, plays.
+    # A terminal without cursor addressing plays in plain mode, as one named by no TERM does: lines,
+    # on the normal screen; one with it, or one without a terminfo entry here, in the frame.
     printf 'nocup|a terminal that cannot move its cursor,\n\tcols#80, lines#24, bel=^G, cr=\\r, cud1=\\n,\n' \
         >"$work/nocup.ti"
     printf 'withcup|a terminal that can,\n\tcols#80, lines#24, bel=^G, cr=\\r, cup=\\E[%%i%%p1%%d;%%p2%%dH,\n' \
@@ -259,17 +268,20 @@ term)
     for entry in nocup withcup; do
         tic -o "$work/terminfo" "$work/$entry.ti" || fail "tic could not compile $entry"
     done
-    for run in "TERM=dumb|2" "-u TERM|2" "TERM=|2" "TERM=nocup TERMINFO=$work/terminfo|2" \
-        "TERM=withcup TERMINFO=$work/terminfo|0" "TERM=no-such-terminal|0"; do
+    for run in "TERM=dumb|plain" "-u TERM|plain" "TERM=|plain" "TERM=nocup TERMINFO=$work/terminfo|plain" \
+        "TERM=xterm -- --plain|plain" "TERM=withcup TERMINFO=$work/terminfo|frame" "TERM=no-such-terminal|frame"; do
         start 80 30 ${run%|*}
-        if [ "${run#*|}" = 2 ]; then
-            expect_restored 2
-            grep -qF "cursor addressing" "$work/pane.txt" || fail "${run%|*}: no word of cursor addressing"
+        if [ "${run#*|}" = plain ]; then
+            expect_pane_text "      Press Start"
+            expect_modes "0 1" "${run%|*}: plain mode on the alternate screen or with the cursor hidden"
+            grep -qF -- "+------" "$work/pane.txt" && fail "${run%|*}: a frame drawn in plain mode"
+            tm send-keys -t play Enter
+            expect_pane_text "A Btn - Check ans"
         else
             expect_rows "${title_rows[@]}"
-            tm send-keys -t play q
-            expect_restored 0
         fi
+        tm send-keys -t play q
+        expect_restored 0
         tm kill-session -t play
     done
     ;;
@@ -279,10 +291,14 @@ resize)
     expect_pane_text "needs 37 x 24"
     tm resize-window -t play -x 80 -y 30
     expect_rows "${title_rows[@]}"
-    tm resize-window -t play -x 36 -y 30
-    expect_pane_text "terminal too small"
-    tm resize-window -t play -x 37 -y 24
-    expect_rows "${title_rows[@]}"
+    # The bound itself fits; a column or a row less does not.
+    for size in "36 24" "37 23"; do
+        tm resize-window -t play -x "${size% *}" -y "${size#* }"
+        expect_pane_text "terminal too small"
+        expect_pane_text "now ${size% *} x ${size#* }"
+        tm resize-window -t play -x 37 -y 24
+        expect_rows "${title_rows[@]}"
+    done
     tm send-keys -t play q
     expect_restored 0
     ;;
@@ -299,11 +315,24 @@ colour)
     done
     ;;
 cli)
+    # From a pipe: plain mode, from power-on, to the end of the input.
     status=0
-    echo x | "$player" >"$work/out" 2>"$work/err" || status=$?
-    [ $status = 2 ] || fail "piped standard input: exit status $status, wanted 2"
-    grep -q "standard input is not a terminal" "$work/err" || fail "piped standard input: message was: $(cat "$work/err")"
-    [ -s "$work/out" ] && fail "piped standard input: wrote to standard output"
+    printf 'start\nstart\n' | "$player" >"$work/out" 2>"$work/err" || status=$?
+    [ $status = 0 ] || fail "piped standard input: exit status $status, wanted 0: $(cat "$work/err")"
+    [ "$(head -1 "$work/out")" = "     Tolvane" ] || fail "piped standard input: printed $(cat "$work/out")"
+    [ "$(tail -1 "$work/out")" = "by:Brannoch" ] || fail "piped standard input: printed $(cat "$work/out")"
+    # A write error is an error.
+    for option in --help --version; do
+        status=0
+        "$player" $option >/dev/full 2>"$work/err" || status=$?
+        [ $status = 1 ] && grep -q "cannot write" "$work/err" || fail "$option >/dev/full: status $status, $(cat "$work/err")"
+    done
+    # The manual page beside the player: dated, with -h, and no word from the linters.
+    manual=$(dirname "$player")/tolvane-play.6
+    grep -q '^\.TH TOLVANE\\-PLAY 6 [0-9]\{4\}-[0-9][0-9]-[0-9][0-9] ' "$manual" || fail "no date: $(head -1 "$manual")"
+    grep -qF '\fB\-h\fR' "$manual" || fail "the synopsis has no -h"
+    lint=$(mandoc -Tlint "$manual" 2>&1; groff -ww -z -man "$manual" 2>&1)
+    [ -z "$lint" ] || fail "the manual page's warnings: $lint"
     # The README's controls table says what --help says, line by line, all but its gamepad column (the fourth).
     "$player" --help >"$work/out" 2>&1 </dev/null || fail "--help failed"
     awk '/^Controls/ { on = 1; next } on && /^$/ { exit } on' "$work/out" | sed -E 's/^ +//; s/  +/\t/g' \

@@ -7,13 +7,19 @@ usage: pty_test.py PLAYER [unittest arguments]"""
 
 import fcntl
 import os
+import re
 import select
+import shutil
 import signal
 import struct
+import subprocess
 import sys
+import tempfile
 import termios
 import time
 import unittest
+
+import pyte
 
 PLAYER = None
 # Generous: the machine is shared; nothing here is a speed check.
@@ -64,7 +70,13 @@ class Screen:
                 if at + 1 == len(data):
                     break
                 if data[at + 1] != ord("["):
-                    at += 2
+                    # Esc, intermediates, a final byte (a character set, say), or Esc and one byte
+                    end = at + 1
+                    while end < len(data) and 0x20 <= data[end] <= 0x2F:
+                        end += 1
+                    if end == len(data):
+                        break
+                    at = end + 1
                     continue
                 end = at + 2
                 while end < len(data) and not 0x40 <= data[end] <= 0x7E:
@@ -123,9 +135,18 @@ class Screen:
 class Player:
     """The player in a pseudo-terminal, started by a shell with job control."""
 
-    def __init__(self, test, knows_protocol):
+    def __init__(self, test, knows_protocol, environment=None, answer_delay=0.0, arguments=()):
+        self.arguments = list(arguments)
         self.test = test
         self.knows_protocol = knows_protocol
+        self.environment = dict(ENVIRONMENT, **(environment or {}))
+        if "XDG_STATE_HOME" not in self.environment:  # a new game, kept apart from the user's own
+            self.state = tempfile.mkdtemp(prefix="tolvane-state.")
+            test.addCleanup(shutil.rmtree, self.state, True)
+            self.environment["XDG_STATE_HOME"] = self.state
+        self.answer_delay = answer_delay
+        self.due = []  # answers to type, each at its time
+        self.output = b""  # all the player has written
         self.answering = False
         self.answered = 0  # of the queries in the screen's log
         self.master, self.slave = os.openpty()
@@ -163,7 +184,7 @@ class Player:
                 signal.signal(sig, signal.SIG_DFL)
             for fd in (0, 1, 2):
                 os.dup2(self.slave, fd)
-            os.execve(PLAYER, [PLAYER], dict(os.environ, **ENVIRONMENT))
+            os.execve(PLAYER, [PLAYER] + self.arguments, dict(os.environ, **self.environment))
         try:
             os.setpgid(pid, pid)
         except OSError:
@@ -203,10 +224,14 @@ class Player:
         readable, writable, _ = select.select([self.master, self.reports], writing, [], timeout)
         if self.master in readable:
             try:
-                self.screen.feed(os.read(self.master, 65536))
+                data = os.read(self.master, 65536)
+                self.output += data
+                self.screen.feed(data)
             except BlockingIOError:
                 pass
             self.answer_queries()
+        while self.due and self.due[0][0] <= time.monotonic():
+            self.type(self.due.pop(0)[1])
         if self.reports in readable:
             self.pending_reports += os.read(self.reports, 4096)
             *lines, self.pending_reports = self.pending_reports.split(b"\n")
@@ -242,11 +267,16 @@ class Player:
 
     def answer_queries(self):
         for entry in self.screen.log[self.answered:] if self.answering else []:
+            answer = None
             if entry == "attributes query":
-                self.type(ATTRIBUTES)
+                answer = ATTRIBUTES
             elif entry == "keyboard query" and self.knows_protocol:
-                self.type(KEYBOARD_FLAGS)
+                answer = KEYBOARD_FLAGS
+            if answer:
+                self.due.append((time.monotonic() + self.answer_delay, answer))
             self.answered += 1
+        while self.due and self.due[0][0] <= time.monotonic():
+            self.type(self.due.pop(0)[1])
 
     def paste(self, data):
         """Writes data from a process of its own that the terminal wakes as soon as there is room."""
@@ -307,8 +337,8 @@ class Player:
 
 
 class TerminalTest(unittest.TestCase):
-    def start(self, knows_protocol=False):
-        player = Player(self, knows_protocol)
+    def start(self, knows_protocol=False, **options):
+        player = Player(self, knows_protocol, **options)
         self.addCleanup(player.close)
         # The title comes before any answer: the player waits for none.
         player.expect_title()
@@ -393,6 +423,288 @@ class Paste(TerminalTest):
                 player.paste(paste)
                 player.expect_exit(0)
                 player.close()
+
+
+class SignalRace(TerminalTest):
+    """A stop from outside, and a millisecond later a signal that ends the player, against a
+    terminal that answers slowly: the terminal is given back once, and every answer to the
+    player's requests is read by the player, none left for the shell."""
+
+    def test_stop_then_an_ending_signal(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            for run in range(20):
+                with self.subTest(signal=sig.name, run=run):
+                    player = self.start(knows_protocol=True, answer_delay=0.3)
+                    player.wait(lambda: player.screen.flags, "no key reports asked for")
+                    os.kill(player.pid, signal.SIGTSTP)
+                    time.sleep(0.001)
+                    os.kill(player.pid, sig)
+                    player.expect_exit(-sig)
+                    self.assertFalse(player.stopped, "stopped with an ending signal on its way")
+                    log = player.screen.log
+                    self.assertEqual(log.count("key reports on"), 1, log)
+                    self.assertEqual(log.count("key reports off"), 1, log)
+                    # The answers still due are typed; then the shell would find nothing to read.
+                    player.wait(lambda: not player.due and not player.typing, "answers not typed")
+                    os.set_blocking(player.slave, False)
+                    try:
+                        left = os.read(player.slave, 4096)
+                    except BlockingIOError:
+                        left = b""
+                    self.assertEqual(left, b"", "left for the shell")
+                    player.close()
+
+
+class EscapeAndResizes(TerminalTest):
+    def test_resizes_do_not_hold_back_the_pause_after_esc(self):
+        player = self.start()
+        self.to_main_screen(player, b"\r")
+        player.pause_after(b"x")  # a wrong answer, so that the hint's rows come after it
+        player.expect_rows(row_9="Sorry, try again...")
+        player.type(b"\x1b")
+        player.wait(lambda: not player.typing, "Esc not typed")
+        for n in range(20):
+            size = struct.pack("HHHH", ROWS, COLUMNS + n % 2, 0, 0)
+            fcntl.ioctl(player.slave, termios.TIOCSWINSZ, size)  # SIGWINCH to the player
+            time.sleep(0.01)
+            player.step(0)
+        player.type(b"z")
+        player.expect_rows(row_11="Hint:")
+
+
+TERMINFO_SEQUENCES = r"""
+import curses, os, re, sys
+name, rows, columns = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+curses.setupterm(name, os.open(os.devnull, os.O_WRONLY))
+allowed = set()
+for capability in ("smcup", "rmcup", "civis", "cnorm", "clear", "sgr0", "home", "ed"):
+    if curses.tigetstr(capability):
+        allowed.add(curses.tigetstr(capability))
+if curses.tigetnum("colors") >= 8 and curses.tigetstr("setaf") and curses.tigetstr("setab"):
+    for capability, colour in (("setaf", 7), ("setaf", 15), ("setab", 0)):
+        allowed.add(curses.tparm(curses.tigetstr(capability), colour))
+for row in range(rows):
+    for column in range(columns):
+        allowed.add(curses.tparm(curses.tigetstr("cup"), row, column))
+for value in allowed:
+    print(re.sub(rb"\$<[0-9.*/]+>", b"", value).hex())
+"""
+
+
+def terminfo_sequences(name):
+    """The sequences the player may write to terminal `name`: the capabilities it draws with, as
+    the entry spells them (padding aside), and the queries every terminal answers or ignores.
+    Asked in a process of its own: the curses module reads one entry a process."""
+    out = subprocess.run(["/usr/bin/python3", "-c", TERMINFO_SEQUENCES, name, str(ROWS), str(COLUMNS)],
+                         check=True, capture_output=True).stdout
+    return {bytes.fromhex(line.decode()) for line in out.split()} | {b"\x1b[?u", b"\x1b[c", b"\x1b[>11u", b"\x1b[<u"}
+
+
+class VT52:
+    """The VT52's screen: Esc Y row column, Esc H, Esc J, Esc K, carriage return and line feed."""
+
+    def __init__(self):
+        self.cells = [[" "] * COLUMNS for _ in range(ROWS)]
+        self.row = self.column = 0
+
+    def feed(self, data):
+        at = 0
+        while at < len(data):
+            byte = data[at]
+            if byte == 0x1B and data[at + 1:at + 2] == b"Y":
+                self.row, self.column = data[at + 2] - 32, data[at + 3] - 32
+                at += 4
+                continue
+            if byte == 0x1B:
+                command = data[at + 1:at + 2]
+                if command == b"H":
+                    self.row = self.column = 0
+                elif command == b"J":
+                    for r in range(self.row, ROWS):
+                        self.cells[r][self.column if r == self.row else 0:] = [" "] * (
+                            COLUMNS - (self.column if r == self.row else 0))
+                at += 2
+                continue
+            if byte == 0x0D:
+                self.column = 0
+            elif byte == 0x0A:
+                self.row = min(self.row + 1, ROWS - 1)
+            elif byte >= 0x20 and byte != 0x7F:
+                self.cells[self.row][min(self.column, COLUMNS - 1)] = chr(byte)
+                self.column += 1
+            at += 1
+
+    def display(self):
+        return ["".join(r) for r in self.cells]
+
+
+class Terminals(TerminalTest):
+    """The same game in every terminal, each shown by an emulator that knows it; nothing written
+    that the terminal's entry does not have."""
+
+    def rows_in(self, name):
+        player = Player(self, False, {"TERM": name, "NO_COLOR": ""})
+        self.addCleanup(player.close)
+        player.answer()
+
+        def shown():
+            output = player.output.replace(b"\0", b"")  # padding
+            if name == "vt52":
+                emulator = VT52()
+                emulator.feed(output)
+                lines = emulator.display()
+            else:
+                screen = pyte.Screen(COLUMNS, ROWS)
+                pyte.ByteStream(screen).feed(output)
+                lines = screen.display
+            for top, line in enumerate(lines):
+                left = line.find("+" + "-" * 30 + "+")
+                if left >= 0:
+                    return [text[left + 1:left + 31].rstrip() for text in lines[top + 1:top + 21]]
+            return []
+
+        for key, row, text in ((b"", 18, "      Press Start"), (b"\r", 3, "A Btn - Check ans"), (b"\r", 5, "Acts"), (b"\x1b[A", 5, "Amos"),
+                               (b"x", 9, "Sorry, try again...")):
+            player.type(key)
+            player.wait(lambda: len(shown()) == 20 and shown()[row] == text, f"{name}: row {row} never showed {text}")
+        rows = shown()
+        player.type(b"q")
+        player.expect_exit(0)
+        output = player.output.replace(b"\0", b"")
+        for sequence in sorted(terminfo_sequences(name), key=len, reverse=True):
+            output = output.replace(sequence, b"")
+        stray = output[output.find(b"\x1b"):][:20]
+        self.assertNotIn(b"\x1b", output, f"{name}: a sequence that is not the entry's: {stray!r}")
+        return rows
+
+    def test_every_terminal_shows_the_same_rows(self):
+        reference = self.rows_in("xterm-256color")
+        for name in ("screen", "tmux-256color", "linux", "vt100", "vt52"):
+            with self.subTest(terminal=name):
+                self.assertEqual(self.rows_in(name), reference)
+
+
+class Kept(TerminalTest):
+    """The kept game: each start continues where the last one ended, however it ended."""
+
+    # Enter twice to the main screen, names, a wrong answer, a hint, the reset dialog and its
+    # cancel, the menu, the picker, and back.
+    KEYS = [b"\r", b"\r", b"\x1b[A", b"\x1b[A", b"x", b"z", b"\x1b[A", b"\r", b"z", b"\x7f", b"\x1b[B",
+            b"\x1b[B", b"x", b"s", b"x", b"\x1b[A"]
+    INSIDE_THE_DIALOG = 8  # after the Enter that opens it
+
+    def settle(self, player):
+        """Reads what the player has written until it writes no more for a moment."""
+        while select.select([player.master], [], [], 0.1)[0]:
+            player.step(0)
+
+    def play(self, player, keys):
+        rows = []
+        for key in keys:
+            player.pause_after(key)
+            self.settle(player)
+            rows.append(player.screen.rows())
+        return rows
+
+    def state(self):
+        folder = tempfile.mkdtemp(prefix="tolvane-state.")
+        self.addCleanup(shutil.rmtree, folder, True)
+        return folder
+
+    def player(self, state, *arguments, title=True):
+        if title:
+            return self.start(environment={"XDG_STATE_HOME": state}, arguments=arguments)
+        player = Player(self, False, {"XDG_STATE_HOME": state}, arguments=arguments)
+        self.addCleanup(player.close)
+        player.answer()
+        player.wait(lambda: len(player.screen.rows()) == 20, "nothing drawn")
+        return player
+
+    def test_every_way_out_and_back(self):
+        whole = self.play(self.player(self.state()), self.KEYS)
+        ways = {"q": None, "SIGHUP": signal.SIGHUP, "SIGTERM": signal.SIGTERM, "SIGKILL": signal.SIGKILL}
+        for name, sig in ways.items():
+            for cut in (3, self.INSIDE_THE_DIALOG, 11):
+                with self.subTest(way=name, after=cut):
+                    state = self.state()
+                    first = self.player(state)
+                    self.assertEqual(self.play(first, self.KEYS[:cut]), whole[:cut])
+                    if sig is None:
+                        first.type(b"q")
+                    else:
+                        os.kill(first.pid, sig)
+                    first.wait(lambda: first.status is not None, "the player did not end")
+                    first.close()
+                    again = self.player(state, title=False)
+                    self.settle(again)
+                    self.assertEqual(again.screen.rows(), whole[cut - 1], "not the screen it ended on")
+                    self.assertEqual(self.play(again, self.KEYS[cut:]), whole[cut:])
+                    again.type(b"q")
+                    again.expect_exit(0)
+                    again.close()
+        with open(os.path.join(state, "tolvane", "journal"), "rb") as journal:
+            self.assertEqual(journal.read(4), b"TVJ\x01")
+        self.assertEqual(os.stat(os.path.join(state, "tolvane")).st_mode & 0o777, 0o700)
+        self.assertEqual(os.stat(os.path.join(state, "tolvane", "journal")).st_mode & 0o777, 0o600)
+
+    def test_new_game(self):
+        state = self.state()
+        first = self.player(state)
+        self.play(first, self.KEYS[:3])
+        first.type(b"q")
+        first.expect_exit(0)
+        first.close()
+        fresh = self.player(state, "--new")  # start() waits for the title
+        fresh.type(b"q")
+        fresh.expect_exit(0)
+        fresh.close()
+        again = self.player(state)  # and the title is what is kept
+        again.type(b"q")
+        again.expect_exit(0)
+
+    def test_a_second_player(self):
+        state = self.state()
+        first = self.player(state)
+        self.play(first, self.KEYS[:3])
+        second = Player(self, False, {"XDG_STATE_HOME": state})
+        self.addCleanup(second.close)
+        second.wait(lambda: second.status is not None, "the second player did not end")
+        self.assertEqual(second.status, 2)
+        second.wait(lambda: b"process %d" % first.pid in second.output, "the other's process not named")
+        self.assertEqual(self.play(first, [b"\x1b[A"])[0][5], "Colossians")
+
+    def test_a_state_folder_that_cannot_be_written(self):
+        state = self.state()
+        os.chmod(state, 0o500)
+        # Its owner may be the administrator, whom modes do not stop: a file is in the way too.
+        os.chmod(state, 0o700)
+        with open(os.path.join(state, "tolvane"), "w"):
+            pass
+        os.chmod(state, 0o500)
+        self.addCleanup(os.chmod, state, 0o700)
+        player = self.player(state)
+        self.play(player, self.KEYS[:3])
+        player.type(b"q")
+        player.expect_exit(0)
+        self.settle(player)
+        self.assertEqual(player.output.count(b"the game was not kept"), 1, player.output[-300:])
+
+    def test_a_damaged_journal(self):
+        state = self.state()
+        os.makedirs(os.path.join(state, "tolvane"), mode=0o700)
+        journal = os.path.join(state, "tolvane", "journal")
+        with open(journal, "wb") as f:
+            f.write(b"no journal at all")
+        player = self.player(state)  # the title
+        self.play(player, self.KEYS[:1])
+        player.type(b"q")
+        player.expect_exit(0)
+        self.settle(player)
+        self.assertIn(b"moved aside", player.output)
+        with open(journal + ".bad", "rb") as f:
+            self.assertEqual(f.read(), b"no journal at all")
+        with open(journal, "rb") as f:
+            self.assertEqual(f.read(4), b"TVJ\x01")
 
 
 if __name__ == "__main__":

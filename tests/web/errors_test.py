@@ -23,6 +23,8 @@ MISPLACE_THE_MAP = """
     words[found[0]] = 0x07000000;"""
 
 NOT_FOUND = (404, "text/plain", b"not found")
+# A host's strict policy, which every case is served with unless it says otherwise.
+STRICT = {"Content-Security-Policy": "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'"}
 WASM = pathlib.Path(FOLDER, "tolvane.wasm").read_bytes()
 PAGE_JS = pathlib.Path(FOLDER, "page.js").read_bytes()
 
@@ -49,6 +51,8 @@ CASES = [
      "message": r"could not be loaded: its file page\.js is missing or damaged"},
     {"what": "page.js cut short", "replies": {"/page.js": (200, "text/javascript", PAGE_JS[:len(PAGE_JS) // 2])},
      "message": r"could not be loaded: its file page\.js is missing or damaged"},
+    {"what": "WebAssembly refused by the host's policy", "headers": {"Content-Security-Policy": "default-src 'self'"},
+     "message": r"security policy \(Content-Security-Policy\) does not let it run WebAssembly.*'wasm-unsafe-eval'"},
     {"what": "a browser without WebAssembly", "scripts": ["delete window.WebAssembly;"],
      "message": r"cannot run the game: it has no WebAssembly"},
     {"what": "the page opened from the disk", "file": True,
@@ -68,6 +72,7 @@ SHOWN = """
       live: document.querySelectorAll('button[data-key]:not([aria-disabled="true"])').length,
       waiting: Boolean(window.tolvane && window.tolvane.waiting),
       presses: window.tolvane ? window.tolvane.presses : 0,
+      focused: document.activeElement === again,
     };"""
 
 # Marks the page, so that a page loaded again is told from it.
@@ -85,7 +90,8 @@ class Errors(unittest.TestCase):
         b = self.browser
         for case in CASES:
             # A server of its own for each case, so that no file comes from the cache of another.
-            with self.subTest(case["what"]), browser.Server(FOLDER, case.get("replies")) as server:
+            with self.subTest(case["what"]), browser.Server(FOLDER, case.get("replies"),
+                                                            headers=case.get("headers", STRICT)) as server:
                 b.tab(scripts=case.get("scripts", ()))
                 if case.get("blocked"):
                     b.cdp("Network.enable")
@@ -101,7 +107,8 @@ class Errors(unittest.TestCase):
                 self.assertTrue(shown["inside"], "the message stands where the screen is")
                 self.assertFalse(shown["waiting"], "no game waits for keys behind the message")
                 self.assertEqual(shown["live"], 0, "buttons look live behind the message")
-                b.press(KEYBOARD["START"])
+                self.assertTrue(shown["focused"], "Try again has the focus")
+                b.press(KEYBOARD["A"])
                 self.assertEqual(b.js(SHOWN)["presses"], shown["presses"], "a key was played behind the message")
                 if case.get("replies"):
                     self.assertTrue(set(case["replies"]) <= set(server.requests), "the page asked for the file")
@@ -119,6 +126,32 @@ class Errors(unittest.TestCase):
                     b.js(MARK)
                     b.click("#again")
                     b.wait_for(LOADED_AGAIN, "the game after trying again")
+
+    def test_trying_again_while_the_files_cannot_be_had_stays_on_the_page_and_says_so(self):
+        b = self.browser
+        with browser.Server(FOLDER, headers=STRICT) as server:
+            b.tab()
+            b.cdp("Network.enable")
+            b.cdp("Network.setBlockedURLs", urls=["*/tolvane.wasm"])
+            b.go(server.url, wait=False)
+            b.wait_for(SHOWN, "the message")
+            b.js(MARK)
+            # The server answering without the file, then no server at all.
+            for blocked, told in (([], r"cannot be had yet \(the server answered 404 for tolvane\.wasm\)"),
+                                  (["*"], r"cannot be had yet \(the server cannot be reached\)")):
+                server.reply("/tolvane.wasm", NOT_FOUND)
+                b.cdp("Network.setBlockedURLs", urls=blocked)
+                b.click("#again")
+                shown = b.wait_for(f"const s = (() => {{ {SHOWN} }})(); return s && /cannot be had/.test(s.text) && s;",
+                                   "the message that the files cannot be had")
+                self.assertRegex(shown["text"], told)
+                self.assertTrue(b.js("return window.marked === true;"), "the page was left")
+                self.assertTrue(shown["focused"])
+                b.js("document.getElementById('message-text').textContent = '';")
+            b.cdp("Network.setBlockedURLs", urls=[])
+            server.reply("/tolvane.wasm", None)
+            b.click("#again")
+            b.wait_for(LOADED_AGAIN, "the game after trying again")
 
     def test_a_server_may_send_the_module_as_any_type_of_file(self):
         b = self.browser

@@ -38,7 +38,7 @@ class Gamepad(PageTest):
         b.open(self.url, SIDEWAYS, scripts=[SCRIPTED_PAD])
         b.tap("#full")
         fitted = b.wait_for("return document.fullscreenElement === document.getElementById('game')"
-                            " && document.getElementById('full').getAttribute('aria-pressed') === 'true'"
+                            " && document.getElementById('full').getAttribute('aria-label') === 'Leave full screen'"
                             " && window.tolvane.layout;", "the game in full screen")
         self.assertTrue(b.js(INSIDE), "the game does not fit the screen")
         self.assertEqual(b.js(INSIDE, fitted["scale"] + 1), [False, False], "a larger scale fits")
@@ -51,7 +51,7 @@ class Gamepad(PageTest):
                 self.assert_rows(step)
         b.tap("#full")
         b.wait_for("return !document.fullscreenElement"
-                   " && document.getElementById('full').getAttribute('aria-pressed') === 'false';",
+                   " && document.getElementById('full').getAttribute('aria-label') === 'Full screen';",
                    "the page out of full screen")
         self.assertEqual(b.errors(), [])
 

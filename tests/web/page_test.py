@@ -10,10 +10,9 @@ import subprocess
 import time
 import unittest
 
-from support import COUNT_TIME, KEYBOARD, PageTest
+from support import COUNT_TIME, KEYBOARD, PHONE, PageTest
 
 # (what, viewport, the least scale in device pixels, the layout)
-PHONE = {"mobile": True, "touch": True}
 VIEWPORTS = [
     ("a phone held upright", {"width": 390, "height": 844, "deviceScaleFactor": 3, **PHONE}, 4, "upright"),
     ("a phone held sideways", {"width": 844, "height": 390, "deviceScaleFactor": 3, **PHONE}, 5, "side"),
@@ -46,7 +45,7 @@ LAYOUT = """
 # The view's screenshot (PNG, base64) against the page's frame scaled by `scale`, device pixel by device
 # pixel: the first that differs, or null.
 SAME_PICTURE = """return (async (png, scale) => {
-    const blob = await (await fetch('data:image/png;base64,' + png)).blob();
+    const blob = new Blob([Uint8Array.from(atob(png), (c) => c.charCodeAt(0))], { type: 'image/png' });
     const bitmap = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
     const work = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
     work.drawImage(bitmap, 0, 0);
@@ -78,6 +77,22 @@ COUNTS = """
     }
     return { asked: window.asked.length, pending: window.pending.size, ...hooks.counted,
              waiting: window.tolvane.waiting, presses: window.tolvane.presses };"""
+
+
+# Where to touch: the picture, the d-pad's middle (no button, but the pad's), A, and the empty room beside
+# the pad (left of the d-pad, or between it and the screen held sideways).
+TOUCH_POINTS = """
+    const centre = (r) => ({ x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2 });
+    const box = (key) => document.querySelector(`button[data-key="${key}"]`).getBoundingClientRect();
+    const screen = document.getElementById('screen').getBoundingClientRect();
+    const left = box('LEFT'), right = box('RIGHT'), up = box('UP');
+    const room = screen.left > right.right + 20 ? (right.right + screen.left) / 2 : left.left / 2;
+    return {
+      pad: { x: (left.right + right.left) / 2, y: (up.bottom + box('DOWN').top) / 2 },
+      picture: centre(document.getElementById('picture').getBoundingClientRect()),
+      a: centre(box('A')),
+      beside: { x: room, y: (left.top + left.bottom) / 2 },
+    };"""
 
 
 def readme_gamepad():
@@ -195,25 +210,15 @@ class Page(PageTest):
         self.play("A")
         self.assertNotEqual(b.js("return window.tolvane.rows();"), rows, "the game goes on")
 
-    def test_touches_on_the_game_neither_move_nor_zoom_the_page(self):
+    def test_touches_on_the_game_neither_move_nor_zoom_the_page_and_beside_it_scroll_it(self):
         b = self.browser
-        for what, viewport in (("upright", VIEWPORTS[0][1]), ("sideways", VIEWPORTS[1][1])):
+        sideways = [("a small phone sideways", {"width": 653, "height": 280, "deviceScaleFactor": 2, **PHONE}),
+                    ("a phone sideways", {"width": 780, "height": 360, "deviceScaleFactor": 2, **PHONE})]
+        for what, viewport in [("upright", VIEWPORTS[0][1]), ("sideways", VIEWPORTS[1][1])] + sideways:
             with self.subTest(what):
                 b.open(self.url, viewport)
-                at = b.js("""
-                    const centre = (r) => ({ x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2 });
-                    const box = (key) => document.querySelector(`button[data-key="${key}"]`).getBoundingClientRect();
-                    const screen = document.getElementById('screen').getBoundingClientRect(), right = box('RIGHT');
-                    // Right of the pad: A and B held upright, the screen held sideways.
-                    const next = screen.left > right.right ? screen : box('B');
-                    const text = document.querySelector('table.keys').getBoundingClientRect();
-                    return {
-                      gap: { x: (right.right + next.left) / 2, y: (right.top + right.bottom) / 2 },
-                      picture: centre(document.getElementById('picture').getBoundingClientRect()),
-                      a: centre(box('A')),
-                      text: text.top + 40 < innerHeight ? { x: 20, y: text.top + 20 } : null,
-                    };""")
-                for start in ("gap", "picture"):
+                at = b.js(TOUCH_POINTS)
+                for start in ("pad", "picture"):
                     point = at[start]
                     for dy in (-150, 150):
                         b.touch([point, {"x": point["x"], "y": point["y"] + dy}])
@@ -222,13 +227,15 @@ class Page(PageTest):
                     b.touch([at["picture"]])
                 self.assertEqual(b.js("return visualViewport.scale;"), 1, "a double tap zoomed")
                 # A finger that slides off A is one press of A.
-                b.touch([at["a"], at["gap"]])
+                b.touch([at["a"], at["pad"]])
                 b.settled(1)
                 self.assertEqual(b.js("return window.tolvane.last;"), "A")
-                if at["text"]:
-                    # The same swipe on the text scrolls the page: a scroll would have been seen.
-                    b.touch([at["text"], {"x": at["text"]["x"], "y": at["text"]["y"] - 150}])
-                    self.assertGreater(b.wait_for("return window.scrollY;", "the text to scroll"), 0)
+                # The same swipe beside the pad scrolls the page, and no button is pressed.
+                point = at["beside"]
+                b.touch([point, {"x": point["x"], "y": point["y"] - 120}])
+                self.assertGreater(b.wait_for("return window.scrollY;", "the page to scroll"), 0,
+                                   "a swipe beside the pad did not scroll the page")
+                self.assertEqual(b.js("return window.tolvane.presses;"), 1)
 
     def test_no_request_leaves_the_folder_and_each_file_comes_once(self):
         b = self.browser

@@ -12,6 +12,9 @@ from browser import HEIGHT, KEYBOARD, WIDTH, expand_keys
 
 FOLDER = os.environ.get("TOLVANE_WEB", "build/web")
 
+# A phone's window: touch, and a page laid out as a phone's browser does.
+PHONE = {"mobile": True, "touch": True}
+
 # The standard gamepad layout's button numbers for the console's buttons, and the left stick's axes.
 STANDARD = {"B": 0, "A": 1, "L": 4, "R": 5, "SELECT": 8, "START": 9, "UP": 12, "DOWN": 13, "LEFT": 14, "RIGHT": 15}
 STICK = {"LEFT": (-1, 0), "RIGHT": (1, 0), "UP": (0, -1), "DOWN": (0, 1)}

@@ -10,8 +10,10 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 
 try:
+    import serve
     from browser import KEYBOARD, Browser, Server
 except ImportError as error:
     raise SystemExit(f"bench: {error}")
@@ -30,6 +32,7 @@ PUT_JOURNAL = """
     }
     localStorage.setItem(`${key} size`, String(bytes.length));"""
 KEPT_SIZE = """return Number(localStorage.getItem(`tolvane journal ${new URL('./', location.href).href} size`));"""
+SERVED_GOAL, SHIFT_GOAL, WIRE_GOAL = 1800, 0.05, 1.05
 # A slow phone on a slow network: its processor six times slower, 400 ms round trips, 400 kbit/s each way.
 SLOW_PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True, "touch": True}
 SLOW_NETWORK = {"offline": False, "latency": 400, "downloadThroughput": 400_000 / 8, "uploadThroughput": 400_000 / 8}
@@ -39,8 +42,13 @@ PRESSES = ["START", "START"] + 4 * [
     "UP", "RIGHT", "A", "B", "DOWN", "LEFT", "A", "START", "B", "A", "B", "R", "SELECT", "DOWN", "DOWN", "A",
     "UP", "R", "L", "A", "START", "A", "L", "RIGHT", "A", "UP"]
 
-# Timestamps from the page's clock: each picture drawn, and each key as the page first sees it.
+# Timestamps from the page's clock: each picture drawn, and each key as the page first sees it; and the
+# layout shifts that no input caused.
 STAMP = """
+    window.shifts = [];
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.shifts.push(entry.value);
+    }).observe({ type: 'layout-shift', buffered: true });
     window.bench = { draws: [], keys: [] };
     const put = CanvasRenderingContext2D.prototype.putImageData;
     CanvasRenderingContext2D.prototype.putImageData = function (...args) {
@@ -68,7 +76,7 @@ def report(what, value, unit, goal, goal_text, note=""):
     global misses
     met = value <= goal
     misses += not met
-    shown = f"{value:.1f}" if unit == "ms" else f"{value:,}"
+    shown = f"{value:.1f}" if unit == "ms" else f"{value:.3f}" if isinstance(value, float) else f"{value:,}"
     print(f"  {what:<56} {shown:>11} {unit:<6}  goal {goal_text:<32} {'met' if met else 'MISSED'}"
           + (f"  ({note})" if note else ""))
 
@@ -107,6 +115,50 @@ def load_figures(browser, server):
     times = load_times(browser, server, SLOW_LOADS, SLOW_PHONE, SLOW_NETWORK)
     report("the same on a slow phone (CPU / 6, 400 ms, 400 kbit/s)", statistics.median(times), "ms", SLOW_GOAL,
            f"{SLOW_GOAL:,} ms", f"median of {SLOW_LOADS} first visits; {min(times):.1f} to {max(times):.1f}")
+
+
+def served_figures(browser, folder):
+    """First visits on the slow phone from make serve's server, each on an origin of its own: the title
+    drawn, the layout shift to then, and the bytes the server sent for the visit, the service worker's
+    storing included, against the compressed files."""
+    times, shifts, wires = [], [], []
+    for _ in range(SLOW_LOADS):
+        httpd = serve.server(folder)
+        threading.Thread(target=httpd.serve_forever, daemon=True).start()
+        try:
+            url = f"http://127.0.0.1:{httpd.server_address[1]}/"
+            browser.tab(SLOW_PHONE, scripts=[STAMP])
+            browser.cdp("Network.enable")
+            browser.cdp("Emulation.setCPUThrottlingRate", rate=6)
+            browser.cdp("Network.emulateNetworkConditions", **SLOW_NETWORK)
+            browser.go(url)
+            if browser.ready() != "drawn":
+                raise SystemExit("the page did not draw its title")
+            times.append(browser.js("return window.bench.draws[0];"))
+            shifts.append(browser.js("return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame("
+                                     "() => done(window.shifts.reduce((a, b) => a + b, 0)))));"))
+            browser.cdp("Emulation.setCPUThrottlingRate", rate=1)
+            browser.cdp("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
+                        uploadThroughput=-1)
+            browser.wait_for("return navigator.serviceWorker.controller !== null;", "the service worker to store the page")
+            paths = {path for path, _, _ in httpd.sent if path != "/index.html"}
+            wires.append((sum(length for _, _, length in httpd.sent), sum(sent_size(folder, path) for path in paths)))
+        finally:
+            httpd.shutdown()
+            httpd.server_close()
+    report("a first visit on the slow phone from make serve", statistics.median(times), "ms", SERVED_GOAL,
+           f"{SERVED_GOAL:,} ms", f"median of {SLOW_LOADS}; {min(times):.1f} to {max(times):.1f}")
+    sent, files = max(wires)
+    report("its bytes on the wire, the worker's storing included", sent, "bytes", int(WIRE_GOAL * files),
+           f"{WIRE_GOAL * files:,.0f} (5 % over {files:,})", f"{sent / files:.1%} of the compressed files")
+    report("its layout shift to the title drawn", max(shifts), "", SHIFT_GOAL, f"under {SHIFT_GOAL}",
+           f"largest of {SLOW_LOADS}")
+
+
+def sent_size(folder, path):
+    """The bytes of a path's file as make serve sends it to Chromium: its brotli copy where it has one."""
+    name = os.path.join(folder, path.lstrip("/").split("?")[0] or "index.html")
+    return os.path.getsize(name + ".br" if os.path.exists(name + ".br") else name)
 
 
 def second_visit_figures(browser, folder):
@@ -171,7 +223,8 @@ def resume_figures(browser, folder, journals):
 
 
 def size_figure(folder):
-    files = sorted(name for name in os.listdir(folder) if os.path.isfile(os.path.join(folder, name)))
+    files = sorted(name for name in os.listdir(folder)
+                   if os.path.isfile(os.path.join(folder, name)) and not name.endswith((".gz", ".br")))
     raw = packed = 0
     parts = []
     for name in files:
@@ -195,6 +248,7 @@ def main():
             subprocess.run([maker, journals], check=True)
             print(f"Web page {folder} in headless Chromium {browser.version} (times from the page's clock):")
             load_figures(browser, server)
+            served_figures(browser, folder)
             second_visit_figures(browser, folder)
             key_figure(browser, server)
             resume_figures(browser, folder, journals)

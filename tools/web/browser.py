@@ -71,9 +71,10 @@ class Server:
     """Serves `folder` on 127.0.0.1 at `port` (by default one the system picks), and logs the paths asked
     for. With `under` ("games/tolvane/") the folder is served at that path, and nothing else is.
     `replies` maps a path ("/tolvane.wasm") to what is sent instead of the file: (status, content type,
-    body), the same with a fourth item, the number of bytes after which the connection breaks, or HOLD."""
+    body), the same with a fourth item, the number of bytes after which the connection breaks, or HOLD.
+    `headers` are sent with every answer (a host's Content-Security-Policy, say)."""
 
-    def __init__(self, folder, replies=None, port=0, under=""):
+    def __init__(self, folder, replies=None, port=0, under="", headers=None):
         if not os.path.isfile(os.path.join(folder, "index.html")):
             raise FileNotFoundError(f"no page in {folder} (run make web)")
         self.requests = []
@@ -84,6 +85,11 @@ class Server:
         prefix = "/" + under
 
         class Handler(http.server.SimpleHTTPRequestHandler):
+            def end_headers(self):
+                for name, value in (headers or {}).items():
+                    self.send_header(name, value)
+                super().end_headers()
+
             def do_GET(self):
                 path = self.path.split("?")[0]
                 server.requests.append(path)
@@ -139,9 +145,10 @@ class Server:
 
 
 class Browser:
-    """Headless Chromium with one tab at a time; the calls act on that tab."""
+    """Headless Chromium with one tab at a time; the calls act on that tab. `font_size` is the default font
+    size of the browser's settings, in CSS pixels (16 unless given)."""
 
-    def __init__(self):
+    def __init__(self, font_size=None):
         chromium = find_program("TOLVANE_CHROMIUM", ["chromium", "chromium-browser"])
         driver = find_program("TOLVANE_CHROMEDRIVER", ["chromedriver"])
         # A missing driver would send selenium looking for one to download.
@@ -157,6 +164,8 @@ class Browser:
             options.add_argument(arg)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")
+        if font_size:
+            options.add_experimental_option("prefs", {"webkit": {"webprefs": {"default_font_size": font_size}}})
         options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
         try:
             self.driver = webdriver.Chrome(service=Service(driver), options=options)
@@ -309,6 +318,22 @@ class Browser:
             if message["method"] == "Network.requestWillBeSent":
                 out.append(message["params"]["request"]["url"])
         return out
+
+    def transfers(self):
+        """The bytes of each response's body that came over the network since the last call (not from a
+        cache or the service worker), by address; the logs of requests are used up."""
+        addresses, bodies = {}, {}
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            params = message["params"]
+            if message["method"] == "Network.responseReceived":
+                response = params["response"]
+                if not response.get("fromDiskCache") and not response.get("fromServiceWorker"):
+                    addresses[params["requestId"]] = (response["url"], response.get("encodedDataLength", 0))
+            elif message["method"] == "Network.loadingFinished" and params["requestId"] in addresses:
+                address, head = addresses[params["requestId"]]
+                bodies[address] = bodies.get(address, 0) + params["encodedDataLength"] - head
+        return bodies
 
     def screenshot(self, clip=None):
         """The part `clip` (x, y, width, height in CSS pixels) of the tab, or the whole view, as PNG bytes

@@ -1,0 +1,135 @@
+"""make serve: the built page's folder over HTTP on the loopback interface, each file as its brotli or gzip
+copy where the browser takes it (Content-Encoding, Vary), with a validator for conditional requests and
+no-cache throughout, so that a page never mixes the files of two builds from the HTTP cache.
+
+    /usr/bin/python3 tools/web/serve.py FOLDER [PORT] [ADDRESS]"""
+
+import email.utils
+import hashlib
+import http.server
+import mimetypes
+import os
+import sys
+
+# Brotli first where the browser takes both.
+ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
+TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8", ".css": "text/css; charset=utf-8",
+         ".wasm": "application/wasm", ".webmanifest": "application/manifest+json", ".png": "image/png"}
+
+
+def accepted(header):
+    """The codings of an Accept-Encoding header that are not refused with q=0."""
+    out = set()
+    for part in (header or "").split(","):
+        name, *params = [item.strip() for item in part.split(";")]
+        if any(p.replace(" ", "") in ("q=0", "q=0.0", "q=0.00", "q=0.000") for p in params):
+            continue
+        out.add(name.lower())
+    return out
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    folder = "."
+    server_version = "tolvane-serve"
+    sys_version = ""
+
+    def do_HEAD(self):
+        self.answer(body=False)
+
+    def do_GET(self):
+        self.answer(body=True)
+
+    def answer(self, body):
+        path = self.path.split("?", 1)[0].split("#", 1)[0]
+        name = path.lstrip("/") or "index.html"
+        if name.endswith("/"):
+            name += "index.html"
+        full = os.path.realpath(os.path.join(self.folder, name))
+        if not full.startswith(os.path.realpath(self.folder) + os.sep) or not os.path.isfile(full):
+            self.send_error(404, "not here")
+            return
+        base, ext = os.path.splitext(full)
+        if ext in (".gz", ".br"):
+            self.send_error(404, "not here")
+            return
+        kind = TYPES.get(ext) or mimetypes.guess_type(full)[0] or "application/octet-stream"
+        takes = accepted(self.headers.get("Accept-Encoding"))
+        coding, served = None, full
+        compressed = any(os.path.isfile(full + suffix) for _, suffix in ENCODINGS)
+        for name_, suffix in ENCODINGS:
+            if name_ in takes and os.path.isfile(full + suffix):
+                coding, served = name_, full + suffix
+                break
+        with open(served, "rb") as f:
+            data = f.read()
+        tag = '"' + hashlib.sha256(data).hexdigest()[:32] + '"'
+        modified = email.utils.formatdate(os.stat(served).st_mtime, usegmt=True)
+        status = 304 if self.server.conditional and self.unchanged(tag, os.stat(served).st_mtime) else 200
+        self.send_response(status)
+        self.send_header("Content-Type", kind)
+        if coding:
+            self.send_header("Content-Encoding", coding)
+        if compressed:
+            self.send_header("Vary", "Accept-Encoding")
+        self.send_header("Cache-Control", "no-cache")
+        self.send_header("ETag", tag)
+        self.send_header("Last-Modified", modified)
+        self.send_header("X-Content-Type-Options", "nosniff")
+        if status == 304:
+            self.end_headers()
+            self.server.sent.append((path, 304, 0))
+            return
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        if body:
+            self.wfile.write(data)
+        self.server.sent.append((path, status, len(data) if body else 0))
+
+    def unchanged(self, tag, mtime):
+        """Whether the request's validators name this copy: its tag, or else a date not before its own."""
+        if "If-None-Match" in self.headers:
+            return tag in [t.strip() for t in self.headers["If-None-Match"].split(",")]
+        try:
+            since = email.utils.parsedate_to_datetime(self.headers.get("If-Modified-Since", ""))
+        except (TypeError, ValueError):
+            return False
+        return since is not None and since.timestamp() >= int(mtime)
+
+    def log_message(self, *args):
+        if self.server.quiet:
+            return
+        super().log_message(*args)
+
+
+def server(folder, port=0, address="127.0.0.1", quiet=True, conditional=True):
+    """The server, not yet serving (serve_forever starts it), on `port` (0: one the system picks). It
+    keeps in `sent` each answer's path, status and body bytes; with `conditional` false it answers
+    conditional requests with the whole file."""
+    handler = type("FolderHandler", (Handler,), {"folder": folder})
+    httpd = http.server.ThreadingHTTPServer((address, port), handler)
+    httpd.daemon_threads = True
+    httpd.quiet = quiet
+    httpd.conditional = conditional
+    httpd.sent = []
+    return httpd
+
+
+def main():
+    if len(sys.argv) < 2:
+        raise SystemExit(__doc__)
+    folder = sys.argv[1]
+    if not os.path.isfile(os.path.join(folder, "index.html")):
+        raise SystemExit(f"serve: no page in {folder} (run make web)")
+    port = int(sys.argv[2]) if len(sys.argv) > 2 else 8000
+    address = sys.argv[3] if len(sys.argv) > 3 else "127.0.0.1"
+    httpd = server(folder, port, address, quiet=False)
+    try:
+        httpd.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    finally:
+        httpd.server_close()
+
+
+if __name__ == "__main__":
+    main()
