@@ -8,7 +8,7 @@
   const screen = document.getElementById('screen'), canvas = document.getElementById('picture');
   screen.style.setProperty('--w', canvas.width + 'px');
   screen.style.setProperty('--h', canvas.height + 'px');
-  const files = ['./', 'loader.js', 'page.js', 'page.css', 'tolvane.js', 'tolvane.wasm'];
+  const files = ['./', 'loader.js', 'page.js', 'keep.js', 'page.css', 'tolvane.js', 'tolvane.wasm'];
   let failed = false;
 
   function say(text, failure) {

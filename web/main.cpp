@@ -1,10 +1,12 @@
 // The game in a web page: Main on the simulated board, presses from the page, and the picture and
-// the rows handed to the page whenever the game waits for a key.
+// the rows handed to the page whenever the game waits for a key; the page keeps the journal of the
+// presses, and the game continues from it at the next start.
 #include <emscripten.h>
 
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "keypad.h"
 #include "presses.h"
@@ -12,6 +14,10 @@
 #include "view.h"
 
 namespace {
+
+#ifdef EM_JS_DEPS
+EM_JS_DEPS(page, "$UTF8ToString");
+#endif
 
 // Tells the page the buttons' names, joined by ','; a press is then the index of its name.
 EM_JS(void, page_buttons, (const char *names), { Module.page.buttons(UTF8ToString(names)); });
@@ -23,6 +29,30 @@ EM_JS(void, page_show, (const uint8_t *rgba, int rgbaBytes, const char *rows, in
 });
 // Suspends the game until the page has a press, and returns it.
 EM_ASYNC_JS(int, page_wait, (), { return await Module.page.wait(); });
+
+// The journal the page keeps: its bytes as kept, what the game found in them, and each change,
+// written to the browser's storage before the call returns.
+EM_JS(int, keep_size, (), { return Module.keep.bytes.length; });
+EM_JS(void, keep_read, (uint8_t *into), { HEAPU8.set(Module.keep.bytes, into); });
+EM_JS(void, keep_found, (const char *reading), { Module.keep.found(UTF8ToString(reading)); });
+EM_JS(void, keep_append, (const uint8_t *bytes, int size), { Module.keep.append(HEAPU8.subarray(bytes, bytes + size)); });
+EM_JS(void, keep_cut, (int size), { Module.keep.cut(size); });
+
+class PageStore : public board::JournalStore {
+public:
+    void append(const uint8_t *bytes, size_t size) override { keep_append(bytes, static_cast<int>(size)); }
+    void cut(size_t size) override { keep_cut(static_cast<int>(size)); }
+};
+
+const char *named(board::Reading reading) {
+    switch (reading) {
+    case board::Reading::NEW: return "new";
+    case board::Reading::RESUMED: return "resumed";
+    case board::Reading::DAMAGED: return "damaged";
+    case board::Reading::OTHER_FORMAT: return "other format";
+    }
+    return "damaged";
+}
 
 // With no press waiting, the page is shown the screen and the game sleeps until one comes.
 class PageKeys : public board::Presses {
@@ -53,6 +83,7 @@ private:
 };
 
 PageKeys keys;
+PageStore store;
 
 }  // namespace
 
@@ -60,5 +91,11 @@ int main() {
     std::string names;
     for (const auto &button : keypad::NAMES) names += (names.empty() ? "" : ",") + std::string(button.name);
     page_buttons(names.c_str());
+    std::vector<uint8_t> kept(static_cast<size_t>(keep_size()));
+    keep_read(kept.data());
+    board::Reading reading = keys.keep(store, kept.data(), kept.size());
+    keep_found(named(reading));
+    // The page has dropped what it could not read: a new journal.
+    if (reading == board::Reading::DAMAGED || reading == board::Reading::OTHER_FORMAT) keys.keep(store, nullptr, 0);
     board::runGame(keys);
 }

@@ -1,8 +1,9 @@
 // The page around the game: loads it, lays it out for the window, draws its screen, hands it presses
-// and says what went wrong (through the page's tolvaneLoad).
+// and says what went wrong (through the page's tolvaneLoad); keep.js keeps the game.
 'use strict';
 (function () {
   const load = window.tolvaneLoad;
+  const keep = window.tolvaneKeep || null;
 
   const page = document.getElementById('page');
   const game = document.getElementById('game');
@@ -13,6 +14,7 @@
   const context = canvas.getContext('2d', { alpha: false });
   const image = context.createImageData(WIDTH, HEIGHT);
   const message = document.getElementById('message');
+  const messageText = document.getElementById('message-text');
   const rowsBox = document.getElementById('rows');
   const said = document.getElementById('said');
   const padButtons = [...document.querySelectorAll('button[data-key]')];
@@ -39,7 +41,8 @@
   const queue = [];        // presses not yet taken, by name
   let wake = null;         // resumes the game's wait with a press
   let presses = 0, last = null;
-  let state = 'loading';   // then 'live' once the title is drawn, or 'failed'
+  let state = 'loading';   // then 'live' once the title is drawn, or 'failed', or 'away' in another window's hands
+  let resuming = false;    // while the kept presses are replayed, until the kept screen is drawn
   let rows = [];
   let layout = null;
 
@@ -84,6 +87,8 @@
     rows = lines;
     if (state === 'loading') {
       state = 'live';
+      resuming = false;
+      if (keep) keep.started();
       message.hidden = true;
       for (const button of padButtons) button.removeAttribute('aria-disabled');
       load.settled();
@@ -128,7 +133,9 @@
   // The page's files kept by the browser for playing offline, where it can (not from a file: address
   // or an insecure origin, nor in a browser without service workers); elsewhere the page plays as it is.
   function keepForOffline() {
-    if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+    if (navigator.serviceWorker.controller) navigator.serviceWorker.controller.postMessage('open');
   }
 
   // Full screen for the game alone, where the browser allows it; Escape leaves it, as always. The
@@ -383,6 +390,52 @@
     return couldNot('the connection failed while tolvane.wasm was coming');
   }
 
+  // The kept game, this page's once the page before has let it go. A long one is said to be resuming
+  // before its replay holds the page.
+  const LONG_JOURNAL = 16 * 1024;  // some 8,000 presses, a quarter of a second to replay on a PC
+  async function claimGame() {
+    if (!keep) return;
+    keep.onGone(away);
+    const bytes = await keep.claim();
+    window.Module.keep.bytes = bytes;
+    if (!bytes.length) return;
+    messageText.textContent = 'Resuming the game\u2026';
+    if (bytes.length > LONG_JOURNAL) {
+      await new Promise((painted) => {
+        requestAnimationFrame(() => setTimeout(painted, 0));
+        setTimeout(painted, 100);
+      });
+    }
+  }
+
+  // A page opened later plays the game now: this one says so, with a button that brings it back.
+  function away() {
+    if (state === 'failed') return;
+    state = 'away';
+    queue.length = 0;
+    load.settled();
+    for (const button of padButtons) button.setAttribute('aria-disabled', 'true');
+    messageText.textContent = 'The game goes on in another window.';
+    let here = document.getElementById('here');
+    if (!here) {
+      here = document.createElement('button');
+      here.type = 'button';
+      here.id = 'here';
+      here.textContent = 'Play it here';
+      here.addEventListener('click', () => keep.here());
+      message.appendChild(here);
+    }
+    document.getElementById('again').hidden = true;
+    message.hidden = false;
+  }
+
+  // A kept journal that stops the board as it is replayed is dropped, and the page loads again with a new game.
+  function resumeStopped() {
+    if (!resuming || !keep || !keep.stopped()) return false;
+    state = 'failed';
+    return true;
+  }
+
   let instantiating = false, running = false, lastError = '';
   window.Module = {
     page: {
@@ -391,16 +444,35 @@
       show,
       wait: () => new Promise((resume) => { wake = resume; }),
     },
+    keep: {
+      bytes: new Uint8Array(0),
+      found: (reading) => {
+        resuming = reading === 'resumed';
+        if (keep) keep.found(reading);
+      },
+      append: (bytes) => keep && keep.append(bytes),
+      cut: (size) => keep && keep.cut(size),
+    },
     instantiateWasm: (imports, done) => {
       instantiating = true;
-      instantiate(imports).then((result) => done(result.instance, result.module),
-        (error) => fail(loadFailure(error)));
+      // The game starts inside done(), and replays the kept presses before it first waits.
+      Promise.all([instantiate(imports), claimGame()]).then(([result]) => {
+        try {
+          done(result.instance, result.module);
+        } catch (error) {
+          if (!resumeStopped()) throw error;
+        }
+      }, (error) => fail(loadFailure(error)));
       return {};
     },
     print: (text) => console.log(text),
     printErr: (text) => { lastError = text; console.error(text); },
     onRuntimeInitialized: () => { running = true; },
-    onAbort: (what) => (running ? stopped(lastError || String(what)) : fail(couldNot('its file tolvane.wasm is damaged'))),
+    onAbort: (what) => {
+      if (resumeStopped()) return;
+      if (running) stopped(lastError || String(what));
+      else fail(couldNot('its file tolvane.wasm is damaged'));
+    },
   };
   window.addEventListener('error', (event) => {
     if (/\/tolvane\.js$/.test(event.filename || '')) {

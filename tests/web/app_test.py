@@ -1,7 +1,8 @@
 """The page as an app, served from a folder below the server's root: installable, with icons drawn in the
-console's colours; stored on the first visit and played with the network off; replaced by a new build; nothing
+console's colours; stored on the first visit and played with the network off; replaced by a new build at the next load, a build stored only whole; nothing
 outside the folder asked for or stored; and, without service workers, played as a plain page."""
 
+import collections
 import json
 import os
 import pathlib
@@ -12,7 +13,7 @@ import tempfile
 import unittest
 import urllib.parse
 
-from support import FOLDER, PageTest, browser, journey
+from support import FOLDER, NEW_WORKER, PageTest, browser, journey
 
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
 
@@ -39,16 +40,22 @@ FRAME_COLOURS = """
     for (let i = 0; i < frame.length; i += 4) colours.add(frame.slice(i, i + 3).join());
     return [...colours];"""
 
-# Every store of the origin, with the addresses it holds.
+# Every build's store of the origin, with the addresses it holds.
 STORES = """return (async () => {
     const out = {};
-    for (const name of await caches.keys()) out[name] = (await (await caches.open(name)).keys()).map((r) => r.url);
+    for (const name of await caches.keys()) if (!name.startsWith('tolvane pages ')) out[name] = (await (await caches.open(name)).keys()).map((r) => r.url);
     return out;
   })();"""
 
 CONTROLLED = "return navigator.serviceWorker.controller !== null;"
-STORED_BESIDE = """return navigator.serviceWorker.getRegistration().then((r) => Boolean(r && r.waiting
-    && r.waiting.state === 'installed'));"""
+# The folder's worker installed (again), to the end: 'activated', or 'redundant' where the install failed.
+INSTALLED = """return navigator.serviceWorker.register('sw.js').then((registration) => new Promise((settle) => {
+    const worker = registration.installing || registration.waiting || registration.active;
+    if (!worker) settle('redundant');
+    const done = () => ['activated', 'redundant'].includes(worker.state) && settle(worker.state);
+    worker.addEventListener('statechange', done);
+    done();
+  }));"""
 SHOWN = """return { version: document.getElementById('version').textContent,
                  build: getComputedStyle(document.documentElement).getPropertyValue('--build') };"""
 OFFLINE = {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1}
@@ -96,7 +103,7 @@ class App(PageTest):
                          ["192x192", "512x512"])
         self.assertEqual([icon["sizes"] for icon in icons if icon.get("purpose") == "maskable"], ["512x512"])
 
-    def test_after_one_visit_it_plays_offline_and_a_new_build_takes_the_stored_ones_place(self):
+    def test_after_one_visit_it_plays_offline_and_a_new_build_takes_over_at_the_next_load(self):
         b = self.browser
         # A copy of the page, built again below, on an origin of its own.
         work = tempfile.mkdtemp(prefix="tolvane-app-")
@@ -110,6 +117,10 @@ class App(PageTest):
         first = b.js(SHOWN)
         self.assertTrue(first["version"])
         [old] = b.js(STORES)
+        # The worker stored what the page had fetched, each file once and the page under its own address.
+        asked = collections.Counter(server.requests)
+        self.assertEqual([path for path, times in asked.items() if times > 1], [])
+        self.assertNotIn("/" + self.under + "index.html", asked)
 
         # The network off: no server, and the browser offline.
         server.stop()
@@ -131,14 +142,16 @@ class App(PageTest):
         asked = server.requests
         server = browser.Server(site, port=server.port, under=self.under)
         self.addCleanup(server.stop)
-        # The visit that finds it plays the stored build whole while the new one is stored beside it...
+        # The visit that finds it plays the stored build, and keeps its files once the new one has taken over...
         b.tab()
         b.go(url)
         self.assertEqual(b.ready(), "drawn")
         self.assertEqual(b.js(SHOWN), first)
-        b.wait_for(STORED_BESIDE, "the new build to be stored", limit=30)
-        # ...and the next runs the new one, of which the store is now the only one.
-        b.tab()
+        b.wait_for(NEW_WORKER, "the new build's worker to take the page", limit=60)
+        css = b.js("return fetch('page.css').then((r) => r.text());")
+        self.assertFalse("--build" in css, "the open page was given the new build's page.css")
+        self.assertEqual(b.js(SHOWN), first)
+        # ...and the next load, a reload, runs the new one, of which the store is then the only one.
         b.go(url)
         self.assertEqual(b.ready(), "drawn")
         shown = b.js(SHOWN)
@@ -149,14 +162,32 @@ class App(PageTest):
                             "the old store to go")
         [new] = stores
         self.assertNotEqual(new, old)
-        self.play(journey()[1]["keys"])
-        self.assert_rows(journey()[1])
+        # The game played offline goes on.
+        self.assert_rows(journey()[3])
+        self.play(journey()[4]["keys"])
+        self.assert_rows(journey()[4])
 
         # Nothing outside the folder is asked for or stored.
         self.assertEqual([path for path in asked + server.requests if not path.startswith("/" + self.under)], [])
         self.assertEqual([address for address in stores[new] if not address.startswith(url)], [])
         self.assertIn(url + "tolvane.wasm", stores[new])
         self.assertEqual(b.errors(), [])
+
+    def test_a_build_is_stored_only_when_every_file_has_its_hash(self):
+        b = self.browser
+        with open(os.path.join(FOLDER, "page.css"), "rb") as f:
+            css = f.read()
+        for what, replies in [("every file as built", {}),
+                              ("a file of another build", {"/" + self.under + "page.css": (200, "text/css",
+                                                                                          css + b"\n")})]:
+            with self.subTest(what), browser.Server(FOLDER, replies=replies, under=self.under) as server:
+                b.open(server.url)
+                outcome = b.js(INSTALLED)
+                stores = b.js(STORES)
+                if replies:
+                    self.assertEqual((outcome, stores), ("redundant", {}))
+                else:
+                    self.assertEqual((outcome, len(stores)), ("activated", 1))
 
     def test_without_service_workers_it_plays_as_a_page(self):
         b = self.browser

@@ -45,6 +45,22 @@ def journey():
         raise RuntimeError("TOLVANE_FIXTURES names the web-fixtures program (ctest sets it)")
     return json.loads(subprocess.run([fixtures], check=True, capture_output=True).stdout)
 
+# True once a new build's worker has taken the page: installed and active with the page's own store kept
+# beside its new one. Until then the browser is asked, at most once a second, to look for the new build
+# again (a check that a busy machine let fail is not left at that).
+NEW_WORKER = """return (async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    const stores = (await caches.keys()).filter((name) => !name.startsWith('tolvane pages '));
+    if (registration && registration.active && !registration.installing && !registration.waiting
+        && stores.length === 2 && navigator.serviceWorker.controller === registration.active) return true;
+    if (registration && !registration.installing && !registration.waiting
+        && !(performance.now() - (window.lookedAgain || 0) < 1000)) {
+      window.lookedAgain = performance.now();
+      registration.update().catch(() => {});
+    }
+    return false;
+  })();"""
+
 # Counts every way of asking for time, and the timers not yet run or cleared.
 COUNT_TIME = """
     window.asked = [];

@@ -53,20 +53,26 @@ double startTime(const std::vector<uint8_t> &kept) {
 }
 
 void figure(const char *what, const std::vector<uint16_t> &keys, double goalSeconds, double fresh) {
+    size_t kept = 0;
+    const std::vector<uint8_t> journal = keptJournal(keys, &kept);
+    const double resume = startTime(journal) - fresh;
+    const size_t bound = sizeof board::journal::HEADER + 2 * kept;
+    std::printf("  %-56s %11.1f %-6s  goal %9.0f %-22s %s\n", (std::string("resume ") + what).c_str(), resume * 1e3, "ms",
+                goalSeconds * 1e3, "(ms)", resume <= goalSeconds ? "met" : "MISSED");
+    std::printf("  %-56s %11zu %-6s  goal %9zu %-22s %s  (%zu of %zu presses kept)\n", "  its journal", journal.size(),
+                "bytes", bound, "(2 bytes a press kept)", journal.size() <= bound ? "met" : "MISSED", kept, keys.size());
+}
+
+}  // namespace
+
+std::vector<uint8_t> keptJournal(const std::vector<uint16_t> &keys, size_t *kept) {
     Memory store;
     Tapper player(keys);
     player.keep(store, nullptr, 0);
     board::runGame(player);
-    const double resume = startTime(store.bytes) - fresh;
-    const size_t kept = player.keptPresses();
-    const size_t bound = sizeof board::journal::HEADER + 2 * kept;
-    std::printf("  %-56s %11.1f %-6s  goal %9.0f %-22s %s\n", (std::string("resume ") + what).c_str(), resume * 1e3, "ms",
-                goalSeconds * 1e3, "(ms)", resume <= goalSeconds ? "met" : "MISSED");
-    std::printf("  %-56s %11zu %-6s  goal %9zu %-22s %s  (%zu of %zu presses kept)\n", "  its journal", store.bytes.size(),
-                "bytes", bound, "(2 bytes a press kept)", store.bytes.size() <= bound ? "met" : "MISSED", kept, keys.size());
+    if (kept) *kept = player.keptPresses();
+    return store.bytes;
 }
-
-}  // namespace
 
 void resumeFigures() {
     std::printf("A kept game on the PC board (CPU time by std::clock, median of 7 starts, beyond a fresh start):\n");

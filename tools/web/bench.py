@@ -1,12 +1,15 @@
 """make bench, the web part: the page in headless Chromium on this machine, each figure against its goal.
-Times are medians of repeated runs, read from the page's own clock; sizes are exact.
+Times are medians of repeated runs, read from the page's own clock; sizes are exact. The kept games that
+the page resumes are those of tolvane-journals (TOLVANE_JOURNALS, by default in the PC tree beside FOLDER).
 
     /usr/bin/python3 tools/web/bench.py [FOLDER]     FOLDER: the built page (default build/web)"""
 
 import gzip
 import os
 import statistics
+import subprocess
 import sys
+import tempfile
 import threading
 
 try:
@@ -18,6 +21,17 @@ except ImportError as error:
 LOADS, SLOW_LOADS = 15, 5
 LOAD_GOAL, SLOW_GOAL, KEY_GOAL, SIZE_GOAL = 300, 3000, 16, 64 * 1024
 STORED_GOAL, SLOW_STORED_GOAL = 300, 1000
+RESUMES = 15
+# The kept games the page resumes, by their journal from tolvane-journals: (file, what, goal in ms).
+KEPT_GAMES = [("whole.journal", "a whole game", 50), ("random.journal", "after 100,000 random presses", 2000)]
+# The journal put in the page's storage for its folder, as keep.js keeps it (one character a byte, in pieces).
+PUT_JOURNAL = """
+    const key = `tolvane journal ${new URL('./', location.href).href}`, bytes = arguments[0];
+    for (let at = 0; at < bytes.length; at += 4096) {
+      localStorage.setItem(`${key} ${at / 4096}`, String.fromCharCode(...bytes.slice(at, at + 4096)));
+    }
+    localStorage.setItem(`${key} size`, String(bytes.length));"""
+KEPT_SIZE = """return Number(localStorage.getItem(`tolvane journal ${new URL('./', location.href).href} size`));"""
 SERVED_GOAL, SHIFT_GOAL, WIRE_GOAL = 1800, 0.05, 1.05
 # A slow phone on a slow network: its processor six times slower, 400 ms round trips, 400 kbit/s each way.
 SLOW_PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True, "touch": True}
@@ -43,6 +57,17 @@ STAMP = """
       return result;
     };
     window.addEventListener('keydown', () => window.bench.keys.push(performance.now()), { capture: true });"""
+
+# The game's start stamped too: the moment it has read the kept journal, before it replays it.
+STAMP_START = STAMP + """
+    Object.defineProperty(window, 'Module', { configurable: true, set(value) {
+      Object.defineProperty(window, 'Module', { value, writable: true, configurable: true });
+      const found = value.keep.found;
+      value.keep.found = (reading) => {
+        window.bench.start = performance.now();
+        found(reading);
+      };
+    } });"""
 
 misses = 0
 
@@ -164,6 +189,39 @@ def key_figure(browser, server):
            f"median of {len(delays)}; 90% within {delays[int(0.9 * len(delays))]:.1f}, slowest {delays[-1]:.1f}")
 
 
+def start_times(browser, server, journal):
+    """The game's start to its first screen drawn, by the page's clock, with `journal` kept (None: a new game)."""
+    times = []
+    for _ in range(RESUMES):
+        browser.tab(scripts=[STAMP_START])
+        if journal is None:
+            browser.cdp("Storage.clearDataForOrigin", origin=server.url.rstrip("/"), storageTypes="local_storage")
+        browser.go(server.url)
+        if browser.ready() != "drawn":
+            raise SystemExit("the page did not draw its first screen")
+        times.append(browser.js("return window.bench.draws[0] - window.bench.start;"))
+    return times
+
+
+def resume_figures(browser, folder, journals):
+    # An origin of its own, its files stored by the service worker as a player's would be.
+    with Server(folder) as server:
+        browser.open(server.url)
+        browser.wait_for("return navigator.serviceWorker.controller !== null;", "the service worker to store the page")
+        fresh = statistics.median(start_times(browser, server, None))
+        for name, what, goal in KEPT_GAMES:
+            with open(os.path.join(journals, name), "rb") as f:
+                journal = list(f.read())
+            browser.open(server.url)
+            browser.js(PUT_JOURNAL, journal)
+            times = start_times(browser, server, journal)
+            kept = browser.js(KEPT_SIZE)
+            report(f"resume {what}", statistics.median(times) - fresh, "ms", goal, f"{goal:,} ms",
+                   f"the game's start to the kept screen, median of {RESUMES}, beyond a new game's {fresh:.1f}; "
+                   f"{min(times):.1f} to {max(times):.1f}")
+            report("  its journal kept by the page", kept, "bytes", len(journal), f"{len(journal):,} (the PC board's)")
+
+
 def size_figure(folder):
     files = sorted(name for name in os.listdir(folder)
                    if os.path.isfile(os.path.join(folder, name)) and not name.endswith((".gz", ".br")))
@@ -183,13 +241,17 @@ def size_figure(folder):
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "build/web"
+    maker = os.environ.get("TOLVANE_JOURNALS",
+                           os.path.join(os.path.dirname(os.path.normpath(folder)), "host", "tools", "bench", "tolvane-journals"))
     try:
-        with Server(folder) as server, Browser() as browser:
+        with Server(folder) as server, Browser() as browser, tempfile.TemporaryDirectory() as journals:
+            subprocess.run([maker, journals], check=True)
             print(f"Web page {folder} in headless Chromium {browser.version} (times from the page's clock):")
             load_figures(browser, server)
             served_figures(browser, folder)
             second_visit_figures(browser, folder)
             key_figure(browser, server)
+            resume_figures(browser, folder, journals)
             size_figure(folder)
     except FileNotFoundError as error:
         raise SystemExit(f"bench: {error}")

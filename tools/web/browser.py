@@ -222,8 +222,11 @@ class Browser:
         return self.js("return window.tolvane.ready.then(() => 'drawn', (error) => error.message);")
 
     def open(self, url, viewport=None, scripts=()):
-        """A new tab on the page with the title drawn."""
+        """A new tab on the page with the title drawn: a new game, as the game the page kept for its origin
+        is forgotten first."""
         self.tab(viewport, scripts)
+        origin = "/".join(url.split("/")[:3])
+        self.cdp("Storage.clearDataForOrigin", origin=origin, storageTypes="local_storage")
         self.go(url)
         outcome = self.ready()
         if outcome != "drawn":
