@@ -11,6 +11,7 @@
 #include "keypad.h"
 #include "presses.h"
 #include "start.h"
+#include "telling.h"
 #include "view.h"
 
 namespace {
@@ -24,8 +25,10 @@ EM_JS(void, page_buttons, (const char *names), { Module.page.buttons(UTF8ToStrin
 // The next press the page holds, or -1 when it holds none.
 EM_JS(int, page_take, (), { return Module.page.take(); });
 // The picture (RGBA) and the rows (each ended by a line feed), copied by the page at once.
-EM_JS(void, page_show, (const uint8_t *rgba, int rgbaBytes, const char *rows, int rowBytes), {
-    Module.page.show(HEAPU8.subarray(rgba, rgba + rgbaBytes), HEAPU8.subarray(rows, rows + rowBytes));
+// What the press told (telling.h), its rows joined by line feeds, or nothing when it told nothing.
+EM_JS(void, page_show, (const uint8_t *rgba, int rgbaBytes, const char *rows, int rowBytes, const char *told), {
+    Module.page.show(HEAPU8.subarray(rgba, rgba + rgbaBytes), HEAPU8.subarray(rows, rows + rowBytes),
+                     told ? UTF8ToString(told) : null);
 });
 // Suspends the game until the page has a press, and returns it.
 EM_ASYNC_JS(int, page_wait, (), { return await Module.page.wait(); });
@@ -67,19 +70,31 @@ private:
             // A number from the page that names no button is no press.
             if (press >= 0 && press < static_cast<int>(std::size(keypad::NAMES))) {
                 present(keypad::NAMES[press].bit);
+                last_ = keypad::NAMES[press].bit;
                 return;
             }
         }
     }
 
-    void show() {
+    // Not inlined into next(), whose waiting ASYNCIFY instruments.
+    __attribute__((noinline)) void show() {
         boardPicture(pixels_);
-        std::string rows;
-        for (const std::string &row : boardScreen().rows) rows += row + '\n';
-        page_show(pixels_, picture::BYTES, rows.data(), static_cast<int>(rows.size()));
+        const Screen screen = boardScreen();
+        std::string rows, told;
+        for (const std::string &row : screen.rows) rows += row + '\n';
+        const std::vector<int> telling = teller_.tell(screen, last_);
+        for (int r : telling) {
+            const std::string &row = screen[r];
+            if (!told.empty()) told += '\n';
+            told += row.substr(row.find_first_not_of(' '));
+        }
+        page_show(pixels_, picture::BYTES, rows.data(), static_cast<int>(rows.size()),
+                  telling.empty() ? nullptr : told.c_str());
     }
 
     uint8_t pixels_[picture::BYTES];
+    Teller teller_;
+    uint16_t last_ = 0;
 };
 
 PageKeys keys;

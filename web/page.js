@@ -76,14 +76,16 @@
     }
   }
 
-  function show(rgba, text) {
+  // The picture, the rows, and what the press told a player who hears or reads the screen (null:
+  // nothing), said at once in one announcement.
+  function show(rgba, text, told) {
     image.data.set(rgba);
     context.putImageData(image, 0, 0);
     // Each row ends in a line feed.
     const lines = String.fromCharCode.apply(null, text).split('\n').slice(0, -1);
     while (rowLines.length < lines.length) rowLines.push(rowsBox.appendChild(document.createElement('div')));
     for (let r = 0; r < lines.length; r++) if (lines[r] !== rows[r]) rowLines[r].textContent = lines[r];
-    announce(rows, lines);
+    if (told !== null) said.textContent = told;
     rows = lines;
     if (state === 'loading') {
       state = 'live';
@@ -95,39 +97,6 @@
       resolveReady();
       keepForOffline();
     }
-  }
-
-  // What a press changed, said at once in one announcement, in the screen's order: the rows it
-  // changed; when it only took away rows that another button's press had brought (a dialog or the
-  // menu closed), the whole screen that comes back; and when it moved nothing but numbers on (a
-  // count, the score) after a press of the same button, what that press told, where it still stands
-  // (the same verdict or hint again).
-  const owner = [];          // the button whose press last wrote each row
-  let told = new Map(), toldBy = null;
-  const numbersOnly = (a, b) => a.replace(/-?\d+/g, '#') === b.replace(/-?\d+/g, '#');
-  function announce(before, after) {
-    const text = (r) => (after[r] || '').trim(), was = (r) => (before[r] || '').trim();
-    const changed = [], gone = [];
-    let appeared = false;
-    for (let r = 0; r < Math.max(before.length, after.length); r++) {
-      if (text(r) === was(r)) continue;
-      if (text(r)) changed.push(r);
-      else gone.push(r);
-      if (text(r) && !was(r)) appeared = true;
-    }
-    if (!changed.length && !gone.length) return;
-    const telling = new Set(changed);
-    if (!appeared && gone.some((r) => owner[r] !== last)) {
-      for (let r = 0; r < after.length; r++) if (text(r)) telling.add(r);
-    }
-    if (toldBy === last && changed.every((r) => numbersOnly(was(r), text(r)))) {
-      for (const [r, line] of told) if (text(r) === line) telling.add(r);
-    }
-    for (const r of changed) owner[r] = last;
-    const order = [...telling].sort((a, b) => a - b);
-    told = new Map(order.map((r) => [r, text(r)]));
-    toldBy = last;
-    said.textContent = order.map(text).join('\n');
   }
 
   // The page's files kept by the browser for playing offline, where it can (not from a file: address
