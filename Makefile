@@ -81,7 +81,7 @@ play:
 	@$(NEED) $(BUILD_PKGS) $(TERM_PKGS)
 	@cmake --preset play >/dev/null
 	@cmake --build --preset play -j $(JOBS)
-	@set -f; exec "$(PLAY)/terminal/tolvane-play" $(if $(filter command line,$(origin ARGS)),$$ARGS)
+	@set -f; exec "$(PLAY)/host/tolvane-play" $(if $(filter command line,$(origin ARGS)),$$ARGS)
 
 # The player and its manual page, for good: under PREFIX, with DESTDIR before it for a staging
 # folder. The installed player needs nothing from the checkout.
@@ -93,8 +93,8 @@ install:
 	@cmake --preset play >/dev/null
 	@cmake --build "$(PLAY)" -j $(JOBS)
 	install -d "$(GAMES_DIR)" "$(MAN6_DIR)"
-	install -m 755 "$(PLAY)/terminal/tolvane-play" "$(GAMES_DIR)/tolvane-play"
-	install -m 644 "$(PLAY)/terminal/tolvane-play.6" "$(MAN6_DIR)/tolvane-play.6"
+	install -m 755 "$(PLAY)/host/tolvane-play" "$(GAMES_DIR)/tolvane-play"
+	install -m 644 "$(PLAY)/host/tolvane-play.6" "$(MAN6_DIR)/tolvane-play.6"
 
 uninstall:
 	rm -f "$(GAMES_DIR)/tolvane-play" "$(MAN6_DIR)/tolvane-play.6"

@@ -138,7 +138,7 @@ class App(PageTest):
         with open(os.path.join(site, "page.css"), "a") as f:
             f.write(":root { --build: 2; }\n")
         subprocess.run([os.environ.get("TOLVANE_CMAKE", "cmake"), f"-DSITE={site}",
-                        f"-DWORKER={SOURCE / 'web' / 'sw.js'}", "-P", str(SOURCE / "web" / "stamp.cmake")], check=True)
+                        f"-DWORKER={SOURCE / 'web' / 'site' / 'sw.js'}", "-P", str(SOURCE / "web" / "stamp.cmake")], check=True)
         asked = server.requests
         server = browser.Server(site, port=server.port, under=self.under)
         self.addCleanup(server.stop)

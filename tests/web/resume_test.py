@@ -36,7 +36,7 @@ class Resume(KeptGame):
                     with open(os.path.join(site, "page.css"), "a") as f:
                         f.write(":root { --build: 2; }\n")
                     subprocess.run([os.environ.get("TOLVANE_CMAKE", "cmake"), f"-DSITE={site}",
-                                    f"-DWORKER={os.path.join(SOURCE, 'web', 'sw.js')}", "-P",
+                                    f"-DWORKER={os.path.join(SOURCE, 'web', 'site', 'sw.js')}", "-P",
                                     os.path.join(SOURCE, "web", "stamp.cmake")], check=True)
                     # The tab that finds the new build resumes in the old one; its reload runs the new one.
                     b.tab(scripts=[WATCH_MESSAGE])
