@@ -1,6 +1,5 @@
 #include "telling.h"
 
-#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -28,41 +27,43 @@ std::string shape(const std::string &row) {
 
 }  // namespace
 
-std::vector<int> Teller::tell(const Screen &now, uint16_t button) {
-    std::vector<int> telling;
+uint32_t Teller::tell(const Screen &now, uint16_t button) {
+    uint32_t tell = 0;
     if (!started_) {
         started_ = true;
         last_ = now;
         for (int r = 0; r < Screen::ROWS; r++)
-            if (!trimmed(now[r]).empty()) telling.push_back(r);
-        return telling;
+            if (!trimmed(now[r]).empty()) tell |= 1u << r;
+        return tell;
     }
-    std::vector<int> changed, gone;
-    bool appeared = false;
+    uint32_t changed = 0;
+    bool gone = false, othersGone = false, appeared = false, numbersOnly = true;
     for (int r = 0; r < Screen::ROWS; r++) {
         const std::string text = trimmed(now[r]), was = trimmed(last_[r]);
         if (text == was) continue;
-        (text.empty() ? gone : changed).push_back(r);
-        appeared |= !text.empty() && was.empty();
-    }
-    if (changed.empty() && gone.empty()) return telling;
-    std::array<bool, Screen::ROWS> tell{};
-    for (int r : changed) tell[r] = true;
-    const bool closed = !appeared && std::any_of(gone.begin(), gone.end(), [&](int r) { return owner_[r] != button; });
-    if (closed)
-        for (int r = 0; r < Screen::ROWS; r++) tell[r] |= !trimmed(now[r]).empty();
-    const bool numbersOnly = std::all_of(changed.begin(), changed.end(),
-                                         [&](int r) { return shape(trimmed(last_[r])) == shape(trimmed(now[r])); });
-    if (toldBy_ == button && numbersOnly)
-        for (const auto &[r, line] : told_) tell[r] |= trimmed(now[r]) == line;
-    for (int r : changed) owner_[r] = button;
-    told_.clear();
-    for (int r = 0; r < Screen::ROWS; r++)
-        if (tell[r]) {
-            telling.push_back(r);
-            told_.push_back({r, trimmed(now[r])});
+        if (text.empty()) {
+            gone = true;
+            othersGone |= owner_[r] != button;
+        } else {
+            changed |= 1u << r;
+            appeared |= was.empty();
+            numbersOnly &= shape(was) == shape(text);
         }
+    }
+    if (!changed && !gone) return 0;
+    tell = changed;
+    if (othersGone && !appeared)
+        for (int r = 0; r < Screen::ROWS; r++)
+            if (!trimmed(now[r]).empty()) tell |= 1u << r;
+    if (toldBy_ == button && numbersOnly)
+        for (int r = 0; r < Screen::ROWS; r++)
+            if (telling(told_, r) && trimmed(now[r]) == toldText_[r]) tell |= 1u << r;
+    for (int r = 0; r < Screen::ROWS; r++) {
+        if (telling(changed, r)) owner_[r] = button;
+        if (telling(tell, r)) toldText_[r] = trimmed(now[r]);
+    }
+    told_ = tell;
     toldBy_ = button;
     last_ = now;
-    return telling;
+    return tell;
 }

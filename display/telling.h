@@ -7,20 +7,21 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "screen.h"
 
 class Teller {
 public:
-    // The rows to tell now that a press of `button` has left `now`, in order; at the first call,
-    // every row that is not blank.
-    std::vector<int> tell(const Screen &now, uint16_t button);
+    // The rows to tell now that a press of `button` has left `now`, one bit a row (bit 0 for the
+    // top row); at the first call, every row that is not blank.
+    uint32_t tell(const Screen &now, uint16_t button);
+    static bool telling(uint32_t rows, int row) { return rows >> row & 1; }
 
 private:
     Screen last_;
     bool started_ = false;
     std::array<uint16_t, Screen::ROWS> owner_{};  // the button whose press last wrote each row
-    std::vector<std::pair<int, std::string>> told_;
+    uint32_t told_ = 0;                           // the rows that press told, as they stood
+    std::array<std::string, Screen::ROWS> toldText_;
     uint16_t toldBy_ = 0;
 };

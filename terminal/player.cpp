@@ -64,7 +64,9 @@ class Told : public Shown {
 public:
     bool show(const Screen &screen, bool, uint16_t button) override {
         std::string out;
-        for (int r : teller_.tell(screen, button)) out += screen[r] + "\n";
+        const uint32_t told = teller_.tell(screen, button);
+        for (int r = 0; r < Screen::ROWS; r++)
+            if (Teller::telling(told, r)) out += screen[r] + "\n";
         term::writeOut(out);
         return true;
     }

@@ -82,14 +82,14 @@ private:
         const Screen screen = boardScreen();
         std::string rows, told;
         for (const std::string &row : screen.rows) rows += row + '\n';
-        const std::vector<int> telling = teller_.tell(screen, last_);
-        for (int r : telling) {
+        const uint32_t telling = teller_.tell(screen, last_);
+        for (int r = 0; r < Screen::ROWS; r++) {
+            if (!Teller::telling(telling, r)) continue;
             const std::string &row = screen[r];
             if (!told.empty()) told += '\n';
             told += row.substr(row.find_first_not_of(' '));
         }
-        page_show(pixels_, picture::BYTES, rows.data(), static_cast<int>(rows.size()),
-                  telling.empty() ? nullptr : told.c_str());
+        page_show(pixels_, picture::BYTES, rows.data(), static_cast<int>(rows.size()), telling ? told.c_str() : nullptr);
     }
 
     uint8_t pixels_[picture::BYTES];
