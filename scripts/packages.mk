@@ -14,5 +14,5 @@ ASSUMED_PKGS := g++ cmake make git
 # The web page (make web, make serve; its icons are drawn by a PC program with the PNG writer),
 # and the browser, its driver and the Python library that its tests, benchmark and screenshot
 # drive it with.
-WEB_PKGS := emscripten python3 brotli libpng-dev
+WEB_PKGS := emscripten python3 brotli libpng-dev terser
 BROWSER_PKGS := chromium chromium-driver python3-selenium
