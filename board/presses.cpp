@@ -66,7 +66,6 @@ public:
         store_.append(bytes_.data() + from, bytes_.size() - from);
     }
 
-    const std::vector<uint8_t> &bytes() const { return bytes_; }
     size_t presses() const { return waits_.empty() ? 0 : waits_.size() - 1 + (bytes_.size() > waits_.back().end); }
 
 private:
@@ -102,11 +101,6 @@ Reading Presses::keep(JournalStore &store, const uint8_t *kept, size_t size) {
 }
 
 bool Presses::replaying() const { return keeper_ && keeper_->replaying(); }
-
-const std::vector<uint8_t> &Presses::journal() const {
-    static const std::vector<uint8_t> none;
-    return keeper_ ? keeper_->bytes() : none;
-}
 
 size_t Presses::keptPresses() const { return keeper_ ? keeper_->presses() : 0; }
 

@@ -29,8 +29,7 @@ public:
     Reading keep(JournalStore &store, const uint8_t *kept, size_t size);
     // While the kept presses are replayed; next() is first called when that is done.
     bool replaying() const;
-    // The journal's bytes as kept now, and the presses among them.
-    const std::vector<uint8_t> &journal() const;
+    // How many presses the journal keeps now.
     size_t keptPresses() const;
 
 protected:
