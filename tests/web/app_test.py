@@ -147,7 +147,7 @@ class App(PageTest):
         b.go(url)
         self.assertEqual(b.ready(), "drawn")
         self.assertEqual(b.js(SHOWN), first)
-        b.wait_for(NEW_WORKER, "the new build's worker to take the page", limit=60)
+        b.wait_for(NEW_WORKER, "the new build's worker to take the page")
         css = b.js("return fetch('page.css').then((r) => r.text());")
         self.assertFalse("--build" in css, "the open page was given the new build's page.css")
         self.assertEqual(b.js(SHOWN), first)

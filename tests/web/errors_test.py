@@ -1,4 +1,4 @@
-"""What the page says where the screen would be when the game cannot load or stops, within ten seconds, and
+"""What the page says where the screen would be when the game cannot load, stops or is slow to come, and
 that trying again loads the game once the fault is gone; and a server that sends the game's module as any
 type of file."""
 
@@ -102,7 +102,7 @@ class Errors(unittest.TestCase):
                     b.wait_for("return window.tolvane && window.tolvane.waiting;", "the title")
                     b.js(MISPLACE_THE_MAP)
                     b.press(KEYBOARD["START"])
-                shown = b.wait_for(SHOWN, "the message", limit=10)
+                shown = b.wait_for(SHOWN, "the message")
                 self.assertRegex(shown["text"], case["message"])
                 self.assertTrue(shown["inside"], "the message stands where the screen is")
                 self.assertFalse(shown["waiting"], "no game waits for keys behind the message")

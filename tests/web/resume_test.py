@@ -42,7 +42,7 @@ class Resume(KeptGame):
                     b.tab(scripts=[WATCH_MESSAGE])
                     b.go(server.url)
                     self.assert_resumed(rest=False)
-                    b.wait_for(NEW_WORKER, "the new build's worker to take the page", limit=60)
+                    b.wait_for(NEW_WORKER, "the new build's worker to take the page")
                     b.driver.refresh()
                     self.assertEqual(b.ready(), "drawn")
                     build = "return getComputedStyle(document.documentElement).getPropertyValue('--build');"

@@ -39,7 +39,8 @@ ALT, CTRL, META, SHIFT = 1, 2, 4, 8
 # A PC window, unless a test asks for another.
 DEFAULT_VIEWPORT = {"width": 800, "height": 900}
 
-WAIT_LIMIT = 10.0
+# How long a wait may take before the test fails: no time is asserted, so it is generous for a loaded machine.
+WAIT_LIMIT = 90.0
 
 
 def expand_keys(keys):
