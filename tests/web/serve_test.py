@@ -1,5 +1,6 @@
 """make serve and a first visit: each file sent as its brotli or gzip copy with the headers that a service
-worker's page needs, each file moved once on a first visit, and a first paint that is the final layout."""
+worker's page needs and the page's preloads, each file moved once on a first visit, and a first paint that
+is the final layout."""
 
 import os
 import threading
@@ -75,6 +76,13 @@ class Serving(unittest.TestCase):
                 again = self.get(url + path, **{"Accept-Encoding": accepts, "If-None-Match": headers["ETag"]})
                 self.assertEqual((again[0], again[2]), (304, b""), "a copy the browser has is not sent again")
         self.assertEqual(self.get(url + "sw.js")[1]["Cache-Control"], "no-cache")
+        # The page names what its head loads, so that the browser asks for it before the page has come.
+        self.assertEqual(self.get(url)[1]["Link"].split(", "), [
+            "<page.css>; rel=preload; as=style", "<loader.js>; rel=preload; as=script",
+            "<keep.js>; rel=preload; as=script", "<page.js>; rel=preload; as=script",
+            "<tolvane.js>; rel=preload; as=script",
+            "<tolvane.wasm>; rel=preload; as=fetch; type=application/wasm; crossorigin"])
+        self.assertNotIn("Link", self.get(url + "page.js")[1])
         self.assertRegex(self.get(url + "tolvane.wasm")[1]["Content-Type"], "^application/wasm")
         for path in ("tolvane.wasm.gz", "nothing.js", "..%2f..%2fetc/passwd", "../README.md"):
             with self.subTest(path):

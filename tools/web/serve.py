@@ -1,11 +1,14 @@
 """make serve: the built page's folder over HTTP on the loopback interface, each file as its brotli or gzip
 copy where the browser takes it (Content-Encoding, Vary), with a validator for conditional requests and
-no-cache throughout, so that a page never mixes the files of two builds from the HTTP cache.
+no-cache throughout, so that a page never mixes the files of two builds from the HTTP cache. A page goes
+out with a Link header that preloads the files its head names, so that they are asked for before the
+page itself has come.
 
     /usr/bin/python3 tools/web/serve.py FOLDER [PORT] [ADDRESS]"""
 
 import email.utils
 import hashlib
+import html.parser
 import http.server
 import mimetypes
 import os
@@ -75,6 +78,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("ETag", tag)
         self.send_header("Last-Modified", modified)
         self.send_header("X-Content-Type-Options", "nosniff")
+        if kind.startswith("text/html"):
+            with open(full, "rb") as f:
+                links = preloads(f.read().decode("utf-8", "replace"))
+            if links:
+                self.send_header("Link", links)
         if status == 304:
             self.end_headers()
             self.server.sent.append((path, 304, 0))
@@ -86,7 +94,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.server.sent.append((path, status, len(data) if body else 0))
 
     def unchanged(self, tag, mtime):
-        """Whether the request's validators name this copy: its tag, or else a date not before its own."""
+        """Whether the request's validators name this copy: its tag, or else a date not before its own
+        (the browser's own requests for the page's icon ask by date only)."""
         if "If-None-Match" in self.headers:
             return tag in [t.strip() for t in self.headers["If-None-Match"].split(",")]
         try:
@@ -95,10 +104,47 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return False
         return since is not None and since.timestamp() >= int(mtime)
 
+    def send_response(self, code, message=None):
+        # As the library's, without its Server header: fewer bytes on a slow link.
+        self.log_request(code)
+        self.send_response_only(code, message)
+        self.send_header("Date", self.date_time_string())
+
     def log_message(self, *args):
         if self.server.quiet:
             return
         super().log_message(*args)
+
+
+class Head(html.parser.HTMLParser):
+    """The preloads of the scripts, style sheets and preload links of a page's head, in its order."""
+
+    def __init__(self):
+        super().__init__()
+        self.links, self.done = [], False
+
+    def handle_starttag(self, tag, attrs):
+        a = {name: value for name, value in attrs if not any(c in (value or "") for c in "\r\n<>,;")}
+        if self.done or tag == "body":
+            self.done = True
+        elif tag == "script" and a.get("src"):
+            self.links.append(f"<{a['src']}>; rel=preload; as=script")
+        elif tag == "link" and a.get("rel") == "stylesheet" and a.get("href"):
+            self.links.append(f"<{a['href']}>; rel=preload; as=style")
+        elif tag == "link" and a.get("rel") == "preload" and a.get("href") and a.get("as"):
+            link = f"<{a['href']}>; rel=preload; as={a['as']}"
+            if a.get("type"):
+                link += f"; type={a['type']}"
+            if "crossorigin" in a:
+                link += "; crossorigin" + (f"={a['crossorigin']}" if a["crossorigin"] else "")
+            self.links.append(link)
+
+
+def preloads(page):
+    """The value of a Link header that preloads what the page's head names, or an empty one."""
+    head = Head()
+    head.feed(page)
+    return ", ".join(head.links)
 
 
 def server(folder, port=0, address="127.0.0.1", quiet=True, conditional=True):
