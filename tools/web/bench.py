@@ -19,6 +19,8 @@ except ImportError as error:
     raise SystemExit(f"bench: {error}")
 
 LOADS, SLOW_LOADS = 15, 5
+# The first visits from make serve, nearest their goal: more of them, for a steadier median.
+SERVED_LOADS = 11
 LOAD_GOAL, SLOW_GOAL, KEY_GOAL, SIZE_GOAL = 300, 3000, 16, 64 * 1024
 STORED_GOAL, SLOW_STORED_GOAL = 300, 1000
 RESUMES = 15
@@ -122,7 +124,7 @@ def served_figures(browser, folder):
     drawn, the layout shift to then, and the bytes the server sent for the visit, the service worker's
     storing included, against the compressed files."""
     times, shifts, wires = [], [], []
-    for _ in range(SLOW_LOADS):
+    for _ in range(SERVED_LOADS):
         httpd = serve.server(folder)
         threading.Thread(target=httpd.serve_forever, daemon=True).start()
         try:
@@ -147,12 +149,12 @@ def served_figures(browser, folder):
             httpd.shutdown()
             httpd.server_close()
     report("a first visit on the slow phone from make serve", statistics.median(times), "ms", SERVED_GOAL,
-           f"{SERVED_GOAL:,} ms", f"median of {SLOW_LOADS}; {min(times):.1f} to {max(times):.1f}")
+           f"{SERVED_GOAL:,} ms", f"median of {SERVED_LOADS}; {min(times):.1f} to {max(times):.1f}")
     sent, files = max(wires)
     report("its bytes on the wire, the worker's storing included", sent, "bytes", int(WIRE_GOAL * files),
            f"{WIRE_GOAL * files:,.0f} (5 % over {files:,})", f"{sent / files:.1%} of the compressed files")
     report("its layout shift to the title drawn", max(shifts), "", SHIFT_GOAL, f"under {SHIFT_GOAL}",
-           f"largest of {SLOW_LOADS}")
+           f"largest of {SERVED_LOADS}")
 
 
 def sent_size(folder, path):
