@@ -47,6 +47,8 @@ CASES = [
      "message": r"could not be loaded: its file tolvane\.js is missing"},
     {"what": "tolvane.js empty", "replies": {"/tolvane.js": (200, "text/javascript", b"")},
      "message": r"could not be loaded: its file tolvane\.js is empty or damaged"},
+    {"what": "keep.js missing", "replies": {"/keep.js": NOT_FOUND},
+     "message": r"could not be loaded: its file keep\.js is missing or damaged"},
     {"what": "page.js missing", "replies": {"/page.js": NOT_FOUND},
      "message": r"could not be loaded: its file page\.js is missing or damaged"},
     {"what": "page.js cut short", "replies": {"/page.js": (200, "text/javascript", PAGE_JS[:len(PAGE_JS) // 2])},

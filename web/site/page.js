@@ -3,7 +3,7 @@
 'use strict';
 (function () {
   const load = window.tolvaneLoad;
-  const keep = window.tolvaneKeep || null;
+  const keep = window.tolvaneKeep;
 
   const page = document.getElementById('page');
   const game = document.getElementById('game');
@@ -90,7 +90,7 @@
     if (state === 'loading') {
       state = 'live';
       resuming = false;
-      if (keep) keep.started();
+      keep.started();
       message.hidden = true;
       for (const button of padButtons) button.removeAttribute('aria-disabled');
       load.settled();
@@ -326,6 +326,11 @@
     fail('This browser cannot run the game: it has no WebAssembly. A current version of any major browser has it.');
     return;
   }
+  // Without keep.js the game would be lost with the page.
+  if (!keep) {
+    fail('The game could not be loaded: its file keep.js is missing or damaged.');
+    return;
+  }
 
   // Loading: tolvane.wasm is fetched once (the page preloads it) and compiled as it comes where the
   // server says it is WebAssembly, else from its bytes.
@@ -363,7 +368,6 @@
   // before its replay holds the page.
   const LONG_JOURNAL = 16 * 1024;  // some 8,000 presses, a quarter of a second to replay on a PC
   async function claimGame() {
-    if (!keep) return;
     keep.onGone(away);
     const bytes = await keep.claim();
     window.Module.keep.bytes = bytes;
@@ -400,7 +404,7 @@
 
   // A kept journal that stops the board as it is replayed is dropped, and the page loads again with a new game.
   function resumeStopped() {
-    if (!resuming || !keep || !keep.stopped()) return false;
+    if (!resuming || !keep.stopped()) return false;
     state = 'failed';
     return true;
   }
@@ -417,10 +421,10 @@
       bytes: new Uint8Array(0),
       found: (reading) => {
         resuming = reading === 'resumed';
-        if (keep) keep.found(reading);
+        keep.found(reading);
       },
-      append: (bytes) => keep && keep.append(bytes),
-      cut: (size) => keep && keep.cut(size),
+      append: (bytes) => keep.append(bytes),
+      cut: (size) => keep.cut(size),
     },
     instantiateWasm: (imports, done) => {
       instantiating = true;
