@@ -51,11 +51,15 @@ asan: rom
 	@cmake --preset asan >/dev/null
 	+@cmake --build --preset asan $(SUB_JOBS)
 
-# Every program the tests start is traced, so that the package check sees them all. The sanitizer
-# run leaves out the browser tests and the tests of the build itself.
+# Every program the tests start is traced, so that the package check sees them all; but the
+# browser's, which the browser tests name in a log of their own (traced, a many-threaded browser
+# runs several times slower). The sanitizer run leaves out the browser tests and the tests of the
+# build itself.
 test: rom web browser host asan
 	@strace -f -qq --seccomp-bpf -e trace=execve -e signal=none -o "$(HOST)/programs.log" \
-	  ctest --preset host -j $(TEST_JOBS)
+	  ctest --preset host -j $(TEST_JOBS) --label-exclude browser
+	@rm -f "$(HOST)/browser-programs.log"
+	@TOLVANE_PROGRAMS_LOG="$(CURDIR)/$(HOST)/browser-programs.log" ctest --preset host -j $(TEST_JOBS) --label-regex browser
 	@ctest --preset asan -j $(TEST_JOBS)
 	@/usr/bin/python3 scripts/check-packages "$(GBA)" "$(HOST)" "$(ASAN)" "$(WASM)"
 

@@ -156,6 +156,10 @@ class Browser:
         for program, package in ((chromium, "chromium"), (driver, "chromium-driver")):
             if not os.access(program, os.X_OK):
                 raise FileNotFoundError(f"{program} is not installed (Debian package {package})")
+        # The package check reads what the browser tests start from here, as they run untraced.
+        if os.environ.get("TOLVANE_PROGRAMS_LOG"):
+            with open(os.environ["TOLVANE_PROGRAMS_LOG"], "a") as log:
+                log.write(f"{os.path.realpath(chromium)}\n{os.path.realpath(driver)}\n")
         self.profile = tempfile.mkdtemp(prefix="tolvane-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = chromium
