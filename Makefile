@@ -59,7 +59,7 @@ test: rom web browser host asan
 	@strace -f -qq --seccomp-bpf -e trace=execve -e signal=none -o "$(HOST)/programs.log" \
 	  ctest --preset host -j $(TEST_JOBS) --label-exclude browser
 	@rm -f "$(HOST)/browser-programs.log"
-	@TOLVANE_PROGRAMS_LOG="$(CURDIR)/$(HOST)/browser-programs.log" ctest --preset host -j $(TEST_JOBS) --label-regex browser
+	@TOLVANE_PROGRAMS_LOG="$(abspath $(HOST))/browser-programs.log" ctest --preset host -j $(TEST_JOBS) --label-regex browser
 	@ctest --preset asan -j $(TEST_JOBS)
 	@/usr/bin/python3 scripts/check-packages "$(GBA)" "$(HOST)" "$(ASAN)" "$(WASM)"
 
