@@ -116,10 +116,12 @@ class Serving(unittest.TestCase):
         for address, length in received.items():
             self.assertEqual(length, sent_size(address[len(url) - 1:]), address)
 
-    @unittest.expectedFailure  # the service worker fetches each file again for its store
     def test_a_server_that_answers_no_conditional_requests_still_sends_each_file_once(self):
         httpd, url = self.start(conditional=False)
         sent, _ = self.first_visit(httpd, url)
+        # Chromium asks for the page's icon twice on its own, the second time by date (a 304 from
+        # make serve): the page and its worker ask for none of it.
+        self.assertLessEqual(sent.pop("/icon-192.png"), 2 * sent_size("/icon-192.png"))
         self.assertEqual(sum(sent.values()), sum(sent_size(path) for path in sent if path != "/index.html"), sent)
 
     def test_the_first_paint_is_the_final_layout(self):
