@@ -29,6 +29,9 @@ public:
     virtual void append(const uint8_t *bytes, size_t size) = 0;
     // Cuts the journal back to its first `size` bytes.
     virtual void cut(size_t size) = 0;
+    // Holds `bytes` in place of the whole journal, durable when it returns; whatever ends the
+    // program meanwhile leaves either the old journal whole or the new one.
+    virtual void replace(const uint8_t *bytes, size_t size) = 0;
 
 protected:
     ~JournalStore() = default;

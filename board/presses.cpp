@@ -51,8 +51,8 @@ public:
         stopsThrow(false);
         size_t same = 0;
         while (same < bytes_.size() && same < stored_.size() && bytes_[same] == stored_[same]) same++;
-        if (same != stored_.size()) store_.cut(same);
-        if (same != bytes_.size()) store_.append(bytes_.data() + same, bytes_.size() - same);
+        if (same != stored_.size()) store_.replace(bytes_.data(), bytes_.size());
+        else if (same != bytes_.size()) store_.append(bytes_.data() + same, bytes_.size() - same);
         stored_.clear();
         stored_.shrink_to_fit();
         replay_.clear();
@@ -90,6 +90,8 @@ Presses::Presses(const Presses &other)
     : KeySource(other), press_(other.press_), stage_(other.stage_), stageReads_(other.stageReads_), idle_(other.idle_),
       started_(other.started_) {}
 Presses::~Presses() = default;
+
+void Presses::resuming(size_t, size_t) {}
 
 Reading Presses::keep(JournalStore &store, const uint8_t *kept, size_t size) {
     journal::Decoded decoded = journal::decode(kept, size);

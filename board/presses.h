@@ -37,6 +37,9 @@ protected:
     // Called once the game waits for a key: present() the stages of the next press. May block
     // until there is one, or throw to end the game.
     virtual void next() = 0;
+    // Called now and then while the kept presses are replayed, with how many of `total` are done.
+    // May throw to end the game; the journal is then left as it was.
+    virtual void resuming(size_t done, size_t total);
     // One stage of the press being made: `held` for the game's next `reads` reads.
     void present(uint16_t held, int reads = 1);
 

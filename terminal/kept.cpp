@@ -118,6 +118,11 @@ void KeptFile::cut(size_t size) {
         fail(std::string("cannot write ") + path_ + ": " + strerror(errno));
 }
 
+void KeptFile::replace(const uint8_t *bytes, size_t size) {
+    cut(0);
+    append(bytes, size);
+}
+
 void KeptFile::fail(const std::string &what) {
     if (problem_.empty()) problem_ = what;
     ::close(fd_);

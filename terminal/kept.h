@@ -23,6 +23,7 @@ public:
     void clear(const std::string &aside = "");
     void append(const uint8_t *bytes, size_t size) override;
     void cut(size_t size) override;
+    void replace(const uint8_t *bytes, size_t size) override;
 
     const std::string &path() const { return path_; }
     int holder() const { return holder_; }

@@ -45,6 +45,10 @@ class PageStore : public board::JournalStore {
 public:
     void append(const uint8_t *bytes, size_t size) override { keep_append(bytes, static_cast<int>(size)); }
     void cut(size_t size) override { keep_cut(static_cast<int>(size)); }
+    void replace(const uint8_t *bytes, size_t size) override {
+        keep_cut(0);
+        keep_append(bytes, static_cast<int>(size));
+    }
 };
 
 const char *named(board::Reading reading) {

@@ -32,6 +32,11 @@ public:
         bytes.resize(size);
         cuts++;
     }
+    void replace(const uint8_t *b, size_t size) override {
+        bytes.assign(b, b + size);
+        replaces++;
+    }
+    int replaces = 0;
 };
 
 // What a player sees and what the game keeps, at one wait for a key.

@@ -20,6 +20,7 @@ public:
     std::vector<uint8_t> bytes;
     void append(const uint8_t *b, size_t size) override { bytes.insert(bytes.end(), b, b + size); }
     void cut(size_t size) override { bytes.resize(size); }
+    void replace(const uint8_t *b, size_t size) override { bytes.assign(b, b + size); }
 };
 
 // Taps its keys, keeping them, and ends the game at the first wait once they are all pressed.
