@@ -2,7 +2,13 @@
 
 #include <cctype>
 
+#include "keypad.h"
+
 namespace {
+
+// The main screen's rows, as the game draws them: the middle area, where an answer's check writes
+// its verdict (the answer revealed, the game's end), and the two counters under it.
+constexpr int VERDICT_FIRST = 6, COUNTERS_FIRST = 15, COUNTERS_LAST = 16;
 
 std::string trimmed(const std::string &row) {
     const size_t from = row.find_first_not_of(' ');
@@ -50,8 +56,12 @@ uint32_t Teller::tell(const Screen &now, uint16_t button) {
             numbersOnly &= shape(was) == shape(text);
         }
     }
-    if (!changed && !gone) return 0;
-    tell = changed;
+    uint32_t verdict = 0;
+    if (button == keypad::A && !trimmed(now[COUNTERS_FIRST]).empty() && !trimmed(now[COUNTERS_LAST]).empty())
+        for (int r = VERDICT_FIRST; r <= COUNTERS_LAST; r++)
+            if (!trimmed(now[r]).empty()) verdict |= 1u << r;
+    if (!changed && !gone && !verdict) return 0;
+    tell = changed | verdict;
     if (othersGone && !appeared)
         for (int r = 0; r < Screen::ROWS; r++)
             if (!trimmed(now[r]).empty()) tell |= 1u << r;

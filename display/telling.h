@@ -2,7 +2,9 @@
 // a braille display, a log): the rows it changed, top to bottom; the whole screen when a press
 // only takes away rows that another button's press brought (a dialog closed); and, when a press of
 // the same button as before moves nothing but numbers on (a second wrong answer, a hint again),
-// what that button's last press told, where it still stands.
+// what that button's last press told, where it still stands. A press of A that leaves the main
+// screen's counters standing has checked an answer: it tells the verdict and the counts as well,
+// whatever was pressed before.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -78,7 +78,7 @@ std::string joined(const std::vector<std::string> &lines) {
 }  // namespace
 
 // Each step of the journey, played from power-on: the lines it adds are the rows its screen
-// changed (those not blank, top to bottom), exactly for a step of one press; and a step of
+// changed (those not blank, top to bottom), exactly for a step of one press but A; and a step of
 // several shows each of those rows among its lines.
 TEST(PlainMode, AWholeGameFromAPipe) {
     const std::vector<JourneyStep> steps = journey();
@@ -103,7 +103,8 @@ TEST(PlainMode, AWholeGameFromAPipe) {
                 const std::string was = row(steps[k - 1].rows, r), is = row(steps[k].rows, r);
                 if (is != was && !is.empty()) changed.push_back(is);
             }
-            if (presses.size() == 1) {
+            // An A that checks an answer tells its verdict and the counts as well, changed or not.
+            if (presses.size() == 1 && presses[0] != keypad::A) {
                 // A dialog closed tells the whole screen that comes back, not only its rows.
                 if (std::string(steps[k].what) == "reset cancelled") {
                     changed.clear();
@@ -129,9 +130,9 @@ TEST(PlainMode, ARepeatedVerdictOrHintIsToldAgain) {
     const Played main = play("start\nstart\n");
     const Played run = play("start\nstart\nx\nx\nz\nz\n");
     const std::vector<std::string> lines(run.lines.begin() + main.lines.size(), run.lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{"Sorry, try again...", "Guess count:2", "Sorry, try again...",
-                                               "Guess count:3", "Hint:", "Starts with: G", "Hint:", "Starts with: G",
-                                               "Score : -1"}))
+    EXPECT_EQ(lines, (std::vector<std::string>{"Sorry, try again...", "Guess count:2", "Correct count:0",
+                                               "Sorry, try again...", "Guess count:3", "Correct count:0", "Hint:",
+                                               "Starts with: G", "Hint:", "Starts with: G", "Score : -1"}))
         << joined(lines);
 }
 

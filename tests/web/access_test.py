@@ -15,10 +15,10 @@ ANNOUNCED = [
     ("START", "the help", "A Btn - Check ans\nB Btn - Hint\nUp    - Book Up\nDown  - Book Dwn\nRight - Page Up\n"
                           "Left  - Page Down\nStart - Reset\nSelect- Options\nPress Start"),
     ("START", "the main screen", "Enter Book #: 1\nActs\nGuess count:1\nCorrect count:0\nScore : 0\nby:Brannoch"),
-    ("A", "a wrong answer", "Sorry, try again...\nGuess count:2"),
-    ("A", "a second wrong answer, the same verdict", "Sorry, try again...\nGuess count:3"),
+    ("A", "a wrong answer", "Sorry, try again...\nGuess count:2\nCorrect count:0"),
+    ("A", "a second wrong answer, the same verdict", "Sorry, try again...\nGuess count:3\nCorrect count:0"),
     ("A", "the third, the answer and the next position", "Enter Book #: 2\nNope! Answer was...\nGenesis\n"
-                                                          "Guess count:1\nScore : -5"),
+                                                          "Guess count:1\nCorrect count:0\nScore : -5"),
     ("B", "the hint", "Hint:\nStarts with: E"),
     ("B", "the hint again", "Hint:\nStarts with: E\nScore : -6"),
     ("START", "the reset dialog", "Reset game?\nA - Reset\nB - Cancel"),
