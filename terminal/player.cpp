@@ -42,8 +42,11 @@ long long nowMilliseconds() {
 // Where the screen goes before each press: drawn in the frame, or told in lines.
 class Shown {
 public:
-    // False while the player cannot see it (a terminal too small). `button` made the last press.
-    virtual bool show(const Screen &screen, bool whole, uint16_t button) = 0;
+    // False while the player cannot see it (a terminal too small). Called again while the game
+    // waits, after a resize, say.
+    virtual bool show(const Screen &screen, bool whole) = 0;
+    // A press of `button` has been made.
+    virtual void pressed(uint16_t) {}
 
 protected:
     ~Shown() = default;
@@ -52,27 +55,35 @@ protected:
 class Framed : public Shown {
 public:
     explicit Framed(term::Display &display) : display_(display) {}
-    bool show(const Screen &screen, bool whole, uint16_t) override { return display_.draw(screen, whole); }
+    bool show(const Screen &screen, bool whole) override { return display_.draw(screen, whole); }
 
 private:
     term::Display &display_;
 };
 
 // Plain mode: the rows of the screen as lines, never cursor movement. First the whole screen's
-// rows that are not blank, then what each press tells (telling.h).
+// rows that are not blank, then what each press tells (telling.h); each time an empty line after.
 class Told : public Shown {
 public:
-    bool show(const Screen &screen, bool, uint16_t button) override {
+    bool show(const Screen &screen, bool) override {
+        if (!due_) return true;
+        due_ = false;
         std::string out;
-        const uint32_t told = teller_.tell(screen, button);
+        const uint32_t told = teller_.tell(screen, button_);
         for (int r = 0; r < Screen::ROWS; r++)
             if (Teller::telling(told, r)) out += screen[r] + "\n";
-        term::writeOut(out);
+        term::writeOut(out + "\n");
         return true;
+    }
+    void pressed(uint16_t button) override {
+        button_ = button;
+        due_ = true;
     }
 
 private:
     Teller teller_;
+    uint16_t button_ = 0;
+    bool due_ = true;
 };
 
 // Each keystroke is one press. While none is pending, the player shows the screen and sleeps
@@ -85,7 +96,7 @@ private:
     void next() override {
         while (queue_.empty()) waitForKeys();
         present(queue_.front());
-        last_ = queue_.front();
+        shown_.pressed(queue_.front());
         queue_.pop_front();
     }
 
@@ -98,7 +109,7 @@ private:
     }
 
     void waitForKeys() {
-        bool visible = shown_.show(boardScreen(), term::takeRedraw(), last_);
+        bool visible = shown_.show(boardScreen(), term::takeRedraw());
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {term::wakeFd(), POLLIN, 0}};
         int ready = poll(fds, 2, timeout());
         if (ready < 0) {
@@ -128,7 +139,6 @@ private:
     }
 
     Shown &shown_;
-    uint16_t last_ = 0;
     term::KeyDecoder decoder_;
     std::deque<uint16_t> queue_;
     long long lastByte_ = 0;
@@ -141,18 +151,18 @@ public:
 
 private:
     void next() override {
-        shown_.show(boardScreen(), false, last_);
+        shown_.show(boardScreen(), false);
         for (;;) {
             while (queue_.empty()) readLine();
             const Named named = queue_.front();
             queue_.pop_front();
             if (!named.message.empty()) {
-                term::writeOut(named.message);
+                fputs(named.message.c_str(), stderr);
             } else if (named.quit) {
                 throw Quit{};
             } else {
                 present(named.buttons);
-                last_ = named.buttons;
+                shown_.pressed(named.buttons);
                 return;
             }
         }
@@ -198,7 +208,6 @@ private:
     };
 
     Shown &shown_;
-    uint16_t last_ = 0;
     std::deque<Named> queue_;
 };
 

@@ -346,6 +346,12 @@ Size windowSize() {
     return {ws.ws_col, ws.ws_row};
 }
 
-void writeOut(const std::string &text) { writeFd(STDOUT_FILENO, text.data(), text.size()); }
+void writeOut(const std::string &text) {
+    for (size_t at = 0; at < text.size();) {
+        const ssize_t done = write(STDOUT_FILENO, text.data() + at, text.size() - at);
+        if (done < 0 && errno != EINTR) throw failure("cannot write to standard output");
+        if (done > 0) at += done;
+    }
+}
 
 }  // namespace term

@@ -30,7 +30,7 @@ int wakeFd();
 // True once for each run of such events since the last call; reads wakeFd() empty.
 bool takeRedraw();
 Size windowSize();
-// Writes all of text to standard output.
+// Writes all of text to standard output. Throws std::runtime_error, naming the error, on failure.
 void writeOut(const std::string &text);
 
 }  // namespace term

@@ -39,10 +39,13 @@ const Item OPTIONS[] = {
 
 const Item ENVIRONMENT[] = {
     {"TERM", "The terminal's name: the player draws with the sequences of its terminfo entry. Unset, empty, "
-             "dumb, or one whose entry has no cursor addressing: plain mode. A name without an entry here is "
-             "taken as an ANSI terminal."},
+             "dumb, a hardcopy terminal, or one whose entry has no cursor addressing: plain mode. A name without "
+             "an entry here is taken as an ANSI terminal."},
     {"NO_COLOR", "Set and not empty: the screen is drawn without colour."},
-    {"XDG_STATE_HOME", "The folder of the kept game's folder; unset: ~/.local/state."},
+    {"XDG_STATE_HOME", "The folder of the kept game's folder, where it is an absolute path; unset, empty or "
+                       "relative, it is ignored and $HOME/.local/state is used."},
+    {"HOME", "The user's home folder, for the kept game where XDG_STATE_HOME is not used. Where neither is an "
+             "absolute path the game is played but not kept."},
     {"LC_ALL, LC_CTYPE, LANG", "In a UTF-8 locale the frame is drawn with box-drawing characters."},
 };
 
@@ -55,10 +58,11 @@ const Item STATUSES[] = {
 
 const char PLAIN[] =
     "Plain mode prints lines and never moves the cursor: at the start the screen's rows that are not blank, "
-    "then after each press the rows it changed, top to bottom, and nothing for a press that changes nothing. "
-    "It is chosen by --plain, and by itself where standard input or output is no terminal or the terminal "
-    "cannot move its cursor. From a terminal the keys are read as in the frame; from a pipe or a file they are "
-    "names, one a line or several on a line";
+    "then after each press the rows it changed, top to bottom (for an A that checks an answer, the verdict "
+    "and the counts as well), and no row for a press that changes nothing; the start's lines and each "
+    "press's end with an empty line. Messages go to standard error. It is chosen by --plain, and by itself "
+    "where standard input or output is no terminal or the terminal cannot move its cursor. From a terminal "
+    "the keys are read as in the frame; from a pipe or a file they are names, one a line or several on a line";
 
 const char KEPT[] =
     "The game is kept: each press is written to the journal (and on disk) before its screen is shown, "

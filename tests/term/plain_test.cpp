@@ -17,36 +17,48 @@ namespace {
 
 struct Played {
     int status;
-    std::vector<std::string> lines;
+    std::vector<std::string> lines;  // those not empty
+    size_t told;                     // the empty lines: one after the start's lines and after each press's
+    std::string errors;              // standard error
 };
 
-// The player with `input` on standard input (a pipe) and standard output read back.
+std::string readAll(int fd) {
+    std::string text;
+    char buf[4096];
+    for (ssize_t got; (got = read(fd, buf, sizeof buf)) > 0;) text.append(buf, got);
+    close(fd);
+    return text;
+}
+
+// The player with `input` on standard input (a pipe), and standard output and error read back.
 Played play(const std::string &input) {
     const char *player = getenv("TOLVANE_PLAY");
-    int in[2], out[2];
-    if (player == nullptr || pipe(in) != 0 || pipe(out) != 0) return {-1, {}};
+    int in[2], out[2], err[2];
+    if (player == nullptr || pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {-1, {}, 0, ""};
     pid_t pid = fork();
     if (pid == 0) {
         dup2(in[0], 0);
         dup2(out[1], 1);
-        close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+        dup2(err[1], 2);
+        close(in[0]), close(in[1]), close(out[0]), close(out[1]), close(err[0]), close(err[1]);
         execl(player, player, static_cast<char *>(nullptr));
         _exit(127);
     }
     close(in[0]);
     close(out[1]);
-    // The input is small: it fits the pipe before the player reads it.
+    close(err[1]);
+    // The input is small: it fits the pipe before the player reads it, and its messages fit theirs.
     if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) ADD_FAILURE() << "write";
     close(in[1]);
-    std::string text;
-    char buf[4096];
-    for (ssize_t got; (got = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, got);
-    close(out[0]);
+    const std::string text = readAll(out[0]);
+    Played run{0, {}, 0, readAll(err[0])};
     int status = 0;
     waitpid(pid, &status, 0);
-    Played run{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), {}};
-    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-        run.lines.push_back(text.substr(at, end - at));
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        if (end == at) run.told++;
+        else run.lines.push_back(text.substr(at, end - at));
+    }
     return run;
 }
 
@@ -85,6 +97,7 @@ TEST(PlainMode, AWholeGameFromAPipe) {
     std::string input;
     Played before = play(input);
     ASSERT_EQ(before.status, 0);
+    ASSERT_EQ(before.told, 1u);
     ASSERT_GE(before.lines.size(), 2u);
     EXPECT_EQ(before.lines[0], row(titleBlock(), 0));
     EXPECT_EQ(before.lines[1], row(titleBlock(), 1));
@@ -93,6 +106,7 @@ TEST(PlainMode, AWholeGameFromAPipe) {
         for (uint16_t press : presses) input += word(press) + "\n";
         Played now = play(input);
         ASSERT_EQ(now.status, 0) << steps[k].what;
+        ASSERT_EQ(now.told, before.told + presses.size()) << steps[k].what << ": not an empty line after each press";
         ASSERT_GE(now.lines.size(), before.lines.size()) << steps[k].what;
         ASSERT_TRUE(std::equal(before.lines.begin(), before.lines.end(), now.lines.begin()))
             << steps[k].what << ": the same presses printed other lines";
@@ -136,20 +150,20 @@ TEST(PlainMode, ARepeatedVerdictOrHintIsToldAgain) {
         << joined(lines);
 }
 
-// Words as typed, several on a line and in capitals; an unknown one is named with the keys and the
-// game goes on; a press that changes nothing prints nothing; q ends the player as the end of input does.
+// Words as typed, several on a line and in capitals; an unknown one is named with the keys on
+// standard error and the game goes on; a press that changes nothing tells nothing; q ends the
+// player as the end of input does.
 TEST(PlainMode, Words) {
     const Played title = play("");
     const Played run = play("START  start\nup nonsense UP\nleft\nleft\nq\nx\n");
     EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "tolvane-play: no key is called 'nonsense' (the keys: up down right left x z start select "
+                          "a s q)\n");
+    EXPECT_EQ(run.told, title.told + 6);
     std::vector<std::string> lines(run.lines.begin() + title.lines.size(), run.lines.end());
-    // The help, the main screen, then Amos, the message, Colossians, Acts, and a second Left at
-    // the first name changes nothing.
-    ASSERT_GE(lines.size(), 4u) << joined(run.lines);
-    const std::vector<std::string> tail(lines.end() - 4, lines.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{
-                        "Amos",
-                        "tolvane-play: no key is called 'nonsense' (the keys: up down right left x z start select a s q)",
-                        "Colossians", "Acts"}))
-        << joined(lines);
+    // The help, the main screen, then Amos, Colossians, Acts, and a second Left at the first name
+    // changes nothing.
+    ASSERT_GE(lines.size(), 3u) << joined(run.lines);
+    const std::vector<std::string> tail(lines.end() - 3, lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"Amos", "Colossians", "Acts"})) << joined(lines);
 }

@@ -259,16 +259,20 @@ stray)
     expect_restored 0
     ;;
 term)
-    # A terminal without cursor addressing plays in plain mode, as one named by no TERM does: lines,
-    # on the normal screen; one with it, or one without a terminfo entry here, in the frame.
+    # A terminal without cursor addressing plays in plain mode, as one named by no TERM does, and a
+    # hardcopy one whatever it can: lines, on the normal screen; one with cursor addressing, or one
+    # without a terminfo entry here, in the frame.
     printf 'nocup|a terminal that cannot move its cursor,\n\tcols#80, lines#24, bel=^G, cr=\\r, cud1=\\n,\n' \
         >"$work/nocup.ti"
     printf 'withcup|a terminal that can,\n\tcols#80, lines#24, bel=^G, cr=\\r, cup=\\E[%%i%%p1%%d;%%p2%%dH,\n' \
         >"$work/withcup.ti"
-    for entry in nocup withcup; do
+    printf 'paper|a hardcopy terminal,\n\thc, cols#80, lines#24, bel=^G, cr=\\r, cup=\\E[%%i%%p1%%d;%%p2%%dH,\n' \
+        >"$work/paper.ti"
+    for entry in nocup withcup paper; do
         tic -o "$work/terminfo" "$work/$entry.ti" || fail "tic could not compile $entry"
     done
     for run in "TERM=dumb|plain" "-u TERM|plain" "TERM=|plain" "TERM=nocup TERMINFO=$work/terminfo|plain" \
+        "TERM=paper TERMINFO=$work/terminfo|plain" \
         "TERM=xterm -- --plain|plain" "TERM=withcup TERMINFO=$work/terminfo|frame" "TERM=no-such-terminal|frame"; do
         start 80 30 ${run%|*}
         if [ "${run#*|}" = plain ]; then
@@ -320,12 +324,16 @@ cli)
     printf 'start\nstart\n' | "$player" >"$work/out" 2>"$work/err" || status=$?
     [ $status = 0 ] || fail "piped standard input: exit status $status, wanted 0: $(cat "$work/err")"
     [ "$(head -1 "$work/out")" = "     Tolvane" ] || fail "piped standard input: printed $(cat "$work/out")"
-    [ "$(tail -1 "$work/out")" = "by:Brannoch" ] || fail "piped standard input: printed $(cat "$work/out")"
-    # A write error is an error.
-    for option in --help --version; do
+    # Each press's lines, and the start's, end with an empty line.
+    [ "$(tail -2 "$work/out")" = "by:Brannoch" ] && [ -z "$(tail -1 "$work/out")" ] ||
+        fail "piped standard input: printed $(cat "$work/out")"
+    [ "$(grep -c '^$' "$work/out")" = 3 ] || fail "not an empty line after each press: $(cat "$work/out")"
+    # A write error is an error, named.
+    for option in --help --version --plain; do
         status=0
-        "$player" $option >/dev/full 2>"$work/err" || status=$?
-        [ $status = 1 ] && grep -q "cannot write" "$work/err" || fail "$option >/dev/full: status $status, $(cat "$work/err")"
+        "$player" $option </dev/null >/dev/full 2>"$work/err" || status=$?
+        [ $status = 1 ] && grep -q "cannot write to standard output: No space left on device" "$work/err" ||
+            fail "$option >/dev/full: status $status, $(cat "$work/err")"
     done
     # The manual page beside the player: dated, with -h, and no word from the linters.
     manual=$(dirname "$player")/tolvane-play.6
