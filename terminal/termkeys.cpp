@@ -184,6 +184,7 @@ void KeyDecoder::ground(unsigned char c, std::vector<KeyEvent> &events) {
 
 void KeyDecoder::startEscape(unsigned char c, std::vector<KeyEvent> &events) {
     length_ = 0;
+    body_ = 0;
     switch (c) {
     case '[':
         state_ = CSI;
@@ -221,6 +222,7 @@ void KeyDecoder::finish(unsigned char final, std::vector<KeyEvent> &events) {
 }
 
 void KeyDecoder::step(unsigned char c, std::vector<KeyEvent> &events) {
+    const State before = state_;
     switch (state_) {
     case GROUND:
         ground(c, events);
@@ -264,7 +266,6 @@ void KeyDecoder::step(unsigned char c, std::vector<KeyEvent> &events) {
         if (c == BEL) state_ = GROUND;
         else if (c == ESC) state_ = STRING_ESCAPE;
         else if (c < 0x20 && !(c >= 0x08 && c <= 0x0D)) ground(c, events);  // Ctrl-C and Ctrl-Z still act
-        else if (++length_ >= STRING_LIMIT) state_ = GROUND;
         break;
     case STRING_ESCAPE:
         if (c == '\\') {
@@ -275,6 +276,7 @@ void KeyDecoder::step(unsigned char c, std::vector<KeyEvent> &events) {
         }
         break;
     }
+    if (before != GROUND && before != ESCAPE && state_ == before && ++body_ >= SEQUENCE_LIMIT) state_ = GROUND;
 }
 
 }  // namespace term

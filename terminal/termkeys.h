@@ -19,11 +19,12 @@ struct KeyEvent {
 // Keys are plain bytes, the arrows' escape sequences and the keys of the progressive keyboard
 // protocol (only presses: its repeats and releases are ignored). Every other escape sequence,
 // control string and mouse report is consumed whole, however the reads split it, up to a bound:
-// no input leaves the decoder deaf for more than STRING_LIMIT bytes, or after a pause.
+// no input leaves the decoder deaf for more than SEQUENCE_LIMIT bytes, or after a pause.
 class KeyDecoder {
 public:
-    // A control string is dropped once it has this many bytes, and what follows it is keys again.
-    static constexpr int STRING_LIMIT = 256;
+    // An escape sequence or control string is dropped once this many bytes follow its introducer,
+    // and what follows is keys again.
+    static constexpr int SEQUENCE_LIMIT = 256;
 
     // What the terminal has said about itself.
     struct Replies {
@@ -50,7 +51,8 @@ private:
     void finish(unsigned char final, std::vector<KeyEvent> &events);
 
     State state_ = GROUND;
-    int length_ = 0;  // bytes of the sequence or string so far
+    int length_ = 0;  // the parameters' bytes so far, or a mouse report's
+    int body_ = 0;    // bytes of the sequence or string so far
     char parameters_[PARAMETERS] = {};
     Replies replies_;
 };

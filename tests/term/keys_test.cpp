@@ -143,7 +143,7 @@ TEST(TermKeys, Replies) {
 // Where input begins a sequence and stops, each x goes to the sequence until it ends or grows
 // too long: A comes within the bound. After a pause the sequence is dropped at once.
 TEST(TermKeys, NoInputLeavesTheDecoderDeaf) {
-    const int ANY = KeyDecoder::STRING_LIMIT + 1;
+    const int ANY = KeyDecoder::SEQUENCE_LIMIT + 1;
     const struct {
         const char *what;
         std::string prefix;
@@ -162,7 +162,7 @@ TEST(TermKeys, NoInputLeavesTheDecoderDeaf) {
         {"Esc ^", "\x1b^", ANY},
         {"Esc _", "\x1b_", ANY},
         {"a control string of 200 bytes", "\x1b]0;" + std::string(198, 'z'), ANY - 200},
-        {"a control string at the bound", "\x1bP" + std::string(KeyDecoder::STRING_LIMIT - 1, 'q'), 2},
+        {"a control string at the bound", "\x1bP" + std::string(KeyDecoder::SEQUENCE_LIMIT - 1, 'q'), 2},
         {"a control string ending in Esc", "\x1b]0;title\x1b", 2},
     };
     for (const auto &c : cases) {
@@ -195,6 +195,16 @@ TEST(TermKeys, NoInputLeavesTheDecoderDeaf) {
     EXPECT_FALSE(decoder.waiting());
 }
 
+// In every state a sequence that goes on without ending is dropped once the bound's bytes follow
+// its introducer: a byte short of it, x ends the sequence; at it, x is A.
+TEST(TermKeys, EverySequenceHasTheBound) {
+    for (const char *introducer : {"\x1b[", "\x1bO", "\x1b ", "\x1b]", "\x1bP", "\x1b^", "\x1b_"}) {
+        const std::string body(KeyDecoder::SEQUENCE_LIMIT, introducer[1] == ' ' ? ' ' : '1');
+        EXPECT_EQ(decode(introducer + body.substr(1) + "x"), Events{}) << introducer + 1;
+        EXPECT_EQ(decode(introducer + body + "x"), Events{key(keypad::A)}) << introducer + 1;
+    }
+}
+
 std::string printable(const std::string &bytes) {
     std::string out;
     for (unsigned char c : bytes) {
@@ -212,7 +222,7 @@ TEST(TermKeys, RandomInputRecovers) {
     const std::string pieces[] = {"\x1b", "[", "]", "P", "^", "_", "O", "M", "?", "<", ">", "(", " ", "1", "57414",
                                   ";", ":", "u", "c", "A", "~", "\x07", "\\", "\x1b[", "\x1b]", "\x1bP", "\x1b[?",
                                   "\x1b[<", "\x1b[M", "x", "q", "\r", "\x03", "\x1a", "\x7f", "\x80", "\xff",
-                                  std::string(KeyDecoder::STRING_LIMIT / 3, 'k')};
+                                  std::string(KeyDecoder::SEQUENCE_LIMIT / 3, 'k')};
     std::mt19937 random(18);
     for (int run = 0; run < 20000; run++) {
         std::string input;
@@ -238,7 +248,7 @@ TEST(TermKeys, RandomInputRecovers) {
         paused.timeOut();
         ASSERT_EQ(decode(paused, "x"), Events{key(keypad::A)}) << printable(input) << ", then a pause and x";
         int typed = 0;
-        for (events.clear(); events.empty() && typed <= KeyDecoder::STRING_LIMIT + 1; typed++) {
+        for (events.clear(); events.empty() && typed <= KeyDecoder::SEQUENCE_LIMIT + 1; typed++) {
             events = decode(whole, "x");
         }
         ASSERT_EQ(events, Events{key(keypad::A)}) << printable(input) << ", then x's";
