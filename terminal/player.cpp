@@ -306,8 +306,8 @@ int main(int argc, char **argv) {
     int status = 0;
     try {
         if (keyboard) {
-            if (plain) term::start("", "", false);
-            else term::start(sequences.enter, sequences.leave, true);
+            if (plain) term::start("", "", false, false);
+            else term::start(sequences.enter, sequences.leave, true, sequences.ansi);
         }
         for (bool again = true; again;) {
             again = false;

@@ -27,8 +27,10 @@ const char QUERY[] = "\x1b[?u\x1b[c";
 const char KEY_EVENTS_ON[] = "\x1b[>11u";
 const char KEY_EVENTS_OFF[] = "\x1b[<u";
 const char ATTRIBUTES[] = "\x1b[c";
-// How long the way out waits for the terminal's answer to a device attributes request.
+// How long the way out waits for the terminal's answer to a device attributes request, and for
+// the rest of a paste to stop coming: until the input pauses this long, for at most that.
 constexpr long REPLY_MILLISECONDS = 3000;
+constexpr int QUIET_MILLISECONDS = 100;
 // Every signal whose default action ends the process, besides the real-time ones.
 const int FATAL_SIGNALS[] = {
     SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,
@@ -45,6 +47,7 @@ termios saved, playing;
 // The terminal's own sequences, set before any handler may write them.
 std::string enterSequence, leaveSequence;
 bool fullScreen = true;
+bool asking = true;  // the terminal takes ANSI queries
 volatile sig_atomic_t held = 0;     // between start() and restore()
 volatile sig_atomic_t applied = 0;  // the terminal is in the player's mode (not while stopped)
 volatile sig_atomic_t keyEvents = 0;  // the terminal reports key events while the player holds it
@@ -114,6 +117,22 @@ void awaitAttributes(int count, long milliseconds) {
     }
 }
 
+// Reads and drops input until none comes for QUIET_MILLISECONDS, for at most REPLY_MILLISECONDS.
+void dropUntilQuiet() {
+    timespec from;
+    clock_gettime(CLOCK_MONOTONIC, &from);
+    while (millisecondsSince(from) < REPLY_MILLISECONDS) {
+        pollfd fd = {STDIN_FILENO, POLLIN, 0};
+        int ready = poll(&fd, 1, QUIET_MILLISECONDS);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return;
+        char bytes[4096];
+        ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) return;  // the terminal has gone
+    }
+}
+
 // Every caller has all signals blocked, so that the modes are taken and given back whole, once each.
 bool applyModes() {
     applied = 1;
@@ -124,7 +143,8 @@ bool applyModes() {
 }
 
 // The terminal's own sequences are written in full and read by the terminal, the keys still on
-// their way are dropped, and only then are its modes put back.
+// their way are dropped (the rest of a paste too), and only then are its modes put back, with
+// whatever came meanwhile dropped after them: none of it is left for the shell.
 void leaveModes() {
     if (!applied) return;
     applied = 0;
@@ -135,12 +155,13 @@ void leaveModes() {
     // the modes are back would discard it: the answer to a request written after it shows that it
     // has been read. Soon after start() the answer to its request may still be on its way.
     const long sinceQuery = millisecondsSince(queried);
-    if (fullScreen && (answers || sinceQuery < REPLY_MILLISECONDS)) {
+    if (asking && (answers || sinceQuery < REPLY_MILLISECONDS)) {
         writeSequence(ATTRIBUTES);
         awaitAttributes(answers ? 1 : 2, answers ? REPLY_MILLISECONDS : REPLY_MILLISECONDS - sinceQuery);
     }
-    tcflush(STDIN_FILENO, TCIFLUSH);
+    dropUntilQuiet();
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 void replayStderr() {
@@ -245,10 +266,11 @@ std::runtime_error failure(const char *what) {
 
 }  // namespace
 
-void start(const std::string &enter, const std::string &leave, bool drawn) {
+void start(const std::string &enter, const std::string &leave, bool drawn, bool ansi) {
     enterSequence = enter;
     leaveSequence = leave;
     fullScreen = drawn;
+    asking = drawn && ansi;
     if (tcgetattr(STDIN_FILENO, &saved) != 0) throw failure("cannot read the terminal settings");
     if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) throw failure("cannot make a pipe");
     playing = saved;
@@ -287,7 +309,7 @@ void start(const std::string &enter, const std::string &leave, bool drawn) {
         throw failure("cannot set the terminal to raw input");
     }
     clock_gettime(CLOCK_MONOTONIC, &queried);
-    if (fullScreen) writeSequence(QUERY);
+    if (asking) writeSequence(QUERY);
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 

@@ -11,10 +11,10 @@ struct Size {
 };
 
 // Takes over the terminal on standard input and output: raw keys, and `enter` written (`leave`
-// on the way out). Drawn: the keyboard protocol is asked for, and standard error is kept aside
-// while the terminal is held (when it is the terminal) and shown after restore(). Throws
-// std::runtime_error on failure.
-void start(const std::string &enter, const std::string &leave, bool drawn);
+// on the way out). Drawn: standard error is kept aside while the terminal is held (when it is the
+// terminal) and shown after restore(); and where the terminal is `ansi`, the keyboard protocol is
+// asked for. Throws std::runtime_error on failure.
+void start(const std::string &enter, const std::string &leave, bool drawn, bool ansi);
 // What the terminal has answered to the queries start() sent. Where it knows the progressive
 // keyboard protocol, it reports presses, repeats and releases of every key from then on, whenever
 // the player holds it.

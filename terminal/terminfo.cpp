@@ -54,6 +54,7 @@ Found load(const char *name, Sequences &out) {
     const char *cup = capability("cup");
     if (!present(cup)) return Found::NO_CURSOR_ADDRESSING;
     out.cup = cup;
+    out.ansi = out.cup.rfind("\x1b[", 0) == 0;
     const std::string sgr0 = put(capability("sgr0"));
     std::string clear = put(capability("clear"));
     if (clear.empty()) {

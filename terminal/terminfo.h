@@ -16,6 +16,7 @@ struct Sequences {
     std::string colour; // the console's white on black, or empty without colours
     std::string plain;  // attributes off
     std::string cup;    // the raw cursor-addressing capability, for moveTo()
+    bool ansi = false;  // its sequences are ANSI ones (cup begins with Esc [): it takes ANSI queries
 };
 
 // Loads the entry of `name` (with standard output as the terminal) into `out`.

@@ -135,8 +135,10 @@ class Screen:
 class Player:
     """The player in a pseudo-terminal, started by a shell with job control."""
 
-    def __init__(self, test, knows_protocol, environment=None, answer_delay=0.0, arguments=()):
+    def __init__(self, test, knows_protocol, environment=None, answer_delay=0.0, arguments=(), output=None):
+        """output: a file descriptor for the player's standard output in place of the terminal."""
         self.arguments = list(arguments)
+        self.output_fd = output
         self.test = test
         self.knows_protocol = knows_protocol
         self.environment = dict(ENVIRONMENT, **(environment or {}))
@@ -184,6 +186,9 @@ class Player:
                 signal.signal(sig, signal.SIG_DFL)
             for fd in (0, 1, 2):
                 os.dup2(self.slave, fd)
+            if self.output_fd is not None:
+                os.dup2(self.output_fd, 1)
+                signal.signal(signal.SIGPIPE, signal.SIG_IGN)  # a closed pipe is then a write error
             os.execve(PLAYER, [PLAYER] + self.arguments, dict(os.environ, **self.environment))
         try:
             os.setpgid(pid, pid)
@@ -422,6 +427,15 @@ class Paste(TerminalTest):
                 player = self.start()
                 player.paste(paste)
                 player.expect_exit(0)
+                # The player has read all of it: nothing is left for the shell.
+                player.wait(lambda: os.waitpid(player.writer, os.WNOHANG)[0] != 0, "the rest of the paste left for the shell")
+                player.writer = None
+                os.set_blocking(player.slave, False)
+                try:
+                    left = os.read(player.slave, 4096)
+                except BlockingIOError:
+                    left = b""
+                self.assertEqual(left, b"", "left for the shell")
                 player.close()
 
 
@@ -486,6 +500,7 @@ if curses.tigetnum("colors") >= 8 and curses.tigetstr("setaf") and curses.tigets
 for row in range(rows):
     for column in range(columns):
         allowed.add(curses.tparm(curses.tigetstr("cup"), row, column))
+print(int(curses.tigetstr("cup").startswith(b"\x1b[")))
 for value in allowed:
     print(re.sub(rb"\$<[0-9.*/]+>", b"", value).hex())
 """
@@ -493,11 +508,14 @@ for value in allowed:
 
 def terminfo_sequences(name):
     """The sequences the player may write to terminal `name`: the capabilities it draws with, as
-    the entry spells them (padding aside), and the queries every terminal answers or ignores.
-    Asked in a process of its own: the curses module reads one entry a process."""
+    the entry spells them (padding aside), and, where they are ANSI sequences, the queries every
+    ANSI terminal answers or ignores. Asked in a process of its own: the curses module reads one
+    entry a process."""
     out = subprocess.run(["/usr/bin/python3", "-c", TERMINFO_SEQUENCES, name, str(ROWS), str(COLUMNS)],
                          check=True, capture_output=True).stdout
-    return {bytes.fromhex(line.decode()) for line in out.split()} | {b"\x1b[?u", b"\x1b[c", b"\x1b[>11u", b"\x1b[<u"}
+    ansi, *lines = out.split()
+    queries = {b"\x1b[?u", b"\x1b[c", b"\x1b[>11u", b"\x1b[<u"} if ansi == b"1" else set()
+    return {bytes.fromhex(line.decode()) for line in lines} | queries
 
 
 class VT52:
@@ -582,6 +600,65 @@ class Terminals(TerminalTest):
         for name in ("screen", "tmux-256color", "linux", "vt100", "vt52"):
             with self.subTest(terminal=name):
                 self.assertEqual(self.rows_in(name), reference)
+
+
+class PlainOutput(unittest.TestCase):
+    """Keys from the terminal, standard output elsewhere: plain mode, and its write errors."""
+
+    def player(self, output):
+        player = Player(self, False, output=output)
+        self.addCleanup(player.close)
+        player.answer()
+        return player
+
+    def test_an_output_that_is_not_a_terminal(self):
+        lines, out = os.pipe()
+        self.addCleanup(os.close, lines)
+        player = self.player(out)
+        os.close(out)
+        os.set_blocking(lines, False)
+        told = b""
+
+        def read():
+            nonlocal told
+            try:
+                told += os.read(lines, 65536)
+            except BlockingIOError:
+                pass
+            return told
+
+        player.wait(lambda: read().endswith(b"      Press Start\n\n"), f"no title told: {told!r}")
+        player.type(b"\r")
+        player.wait(lambda: read().endswith(b"Select- Options\nPress Start\n\n"), f"no help told: {told!r}")
+        player.type(b"q")
+        player.expect_exit(0)
+        self.assertNotIn(b"\x1b", told)
+        self.assertEqual(player.screen.log, [], "the terminal drawn on or asked")
+
+    def test_write_errors_are_named(self):
+        lines, out = os.pipe()
+        os.close(lines)
+        for name, output, error in (("a full disk", os.open("/dev/full", os.O_WRONLY), b"No space left on device"),
+                                    ("a closed pipe", out, b"Broken pipe")):
+            with self.subTest(name):
+                player = self.player(output)
+                os.close(output)
+                player.expect_exit(1)
+                player.wait(lambda: b"tolvane-play: cannot write to standard output: " + error in player.output,
+                            f"no message: {player.output!r}")
+                player.close()
+
+
+class Edges(TerminalTest):
+    def test_a_sequence_past_the_bound_is_dropped_in_every_state(self):
+        player = self.start()
+        self.to_main_screen(player, b"\r")
+        # Each x is a wrong answer: the third at a position shows the answer and moves on.
+        for typed, introducer in enumerate([b"\x1b[", b"\x1bO", b"\x1b ", b"\x1b]"], 1):
+            player.type(introducer + (b" " if introducer == b"\x1b " else b"1") * 300 + b"x")
+            player.expect_rows(row_3=f"Enter Book #: {1 + typed // 3}", row_15=f"Guess count:{1 + typed % 3}")
+        player.type(b"q")
+        player.expect_exit(0)
 
 
 class Kept(TerminalTest):
