@@ -319,6 +319,14 @@ class Player:
         self.test.assertTrue(self.screen.cursor, "the cursor left hidden")
         self.test.assertEqual(self.screen.flags, [], "key reports left on")
 
+    def left_for_the_shell(self):
+        """What the shell would read from the terminal now that the player has ended."""
+        os.set_blocking(self.slave, False)
+        try:
+            return os.read(self.slave, 4096)
+        except BlockingIOError:
+            return b""
+
     def read_so_far(self):
         with open(f"/proc/{self.pid}/io") as f:
             return next(int(line.split()[1]) for line in f if line.startswith("rchar:"))
@@ -430,12 +438,7 @@ class Paste(TerminalTest):
                 # The player has read all of it: nothing is left for the shell.
                 player.wait(lambda: os.waitpid(player.writer, os.WNOHANG)[0] != 0, "the rest of the paste left for the shell")
                 player.writer = None
-                os.set_blocking(player.slave, False)
-                try:
-                    left = os.read(player.slave, 4096)
-                except BlockingIOError:
-                    left = b""
-                self.assertEqual(left, b"", "left for the shell")
+                self.assertEqual(player.left_for_the_shell(), b"")
                 player.close()
 
 
@@ -460,12 +463,7 @@ class SignalRace(TerminalTest):
                     self.assertEqual(log.count("key reports off"), 1, log)
                     # The answers still due are typed; then the shell would find nothing to read.
                     player.wait(lambda: not player.due and not player.typing, "answers not typed")
-                    os.set_blocking(player.slave, False)
-                    try:
-                        left = os.read(player.slave, 4096)
-                    except BlockingIOError:
-                        left = b""
-                    self.assertEqual(left, b"", "left for the shell")
+                    self.assertEqual(player.left_for_the_shell(), b"")
                     player.close()
 
 
