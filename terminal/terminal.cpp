@@ -27,8 +27,8 @@ const char QUERY[] = "\x1b[?u\x1b[c";
 const char KEY_EVENTS_ON[] = "\x1b[>11u";
 const char KEY_EVENTS_OFF[] = "\x1b[<u";
 const char ATTRIBUTES[] = "\x1b[c";
-// How long the way out waits for the terminal's answer to a device attributes request, and for
-// the rest of a paste to stop coming: until the input pauses this long, for at most that.
+// How long the way out waits, at most, for the terminal's answer to a device attributes request,
+// and for the rest of a paste to stop coming: until no input has come for QUIET_MILLISECONDS.
 constexpr long REPLY_MILLISECONDS = 3000;
 constexpr int QUIET_MILLISECONDS = 100;
 // Every signal whose default action ends the process, besides the real-time ones.
