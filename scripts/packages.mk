@@ -18,8 +18,9 @@ WEB_PKGS := emscripten python3 brotli libpng-dev terser
 BROWSER_PKGS := chromium chromium-driver python3-selenium
 
 # The Debian packages: make deb builds them with Debian's tools (and installs none of these, nor
-# anything else); make deb-check also runs lintian, hardening-check (devscripts) and autopkgtest,
-# in a throwaway root that mmdebstrap makes. make test and make play need neither list, and the
-# package check leaves both out.
+# anything else). make deb-check makes a throwaway root with mmdebstrap, and in it builds them,
+# runs lintian and hardening-check (devscripts) on them, and their autopkgtest. make test and
+# make play need none of these lists, and the package check leaves them out.
 DEB_PKGS := dpkg-dev debhelper
-DEB_CHECK_PKGS := lintian devscripts autopkgtest mmdebstrap
+DEB_CHECK_PKGS := lintian devscripts autopkgtest
+DEB_ROOT_PKGS := mmdebstrap
