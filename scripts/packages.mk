@@ -19,8 +19,8 @@ BROWSER_PKGS := chromium chromium-driver python3-selenium
 
 # The Debian packages: make deb builds them with Debian's tools (and installs none of these, nor
 # anything else). make deb-check makes a throwaway root with mmdebstrap, and in it builds them,
-# runs lintian and hardening-check (devscripts) on them, and their autopkgtest. make test and
-# make play need none of these lists, and the package check leaves them out.
+# runs lintian and hardening-check (devscripts) on them and their autopkgtest, and opens the
+# manual page. make test and make play need none of these lists; the package check leaves them out.
 DEB_PKGS := dpkg-dev debhelper
-DEB_CHECK_PKGS := lintian devscripts autopkgtest
+DEB_CHECK_PKGS := lintian devscripts autopkgtest man-db
 DEB_ROOT_PKGS := mmdebstrap
