@@ -21,6 +21,6 @@ BROWSER_PKGS := chromium chromium-driver python3-selenium
 # anything else). make deb-check makes a throwaway root with mmdebstrap, and in it builds them,
 # runs lintian and hardening-check (devscripts) on them and their autopkgtest, and opens the
 # manual page. make test and make play need none of these lists; the package check leaves them out.
-DEB_PKGS := dpkg-dev debhelper
+DEB_PKGS := build-essential dpkg-dev debhelper
 DEB_CHECK_PKGS := lintian devscripts autopkgtest man-db
 DEB_ROOT_PKGS := mmdebstrap
