@@ -15,11 +15,16 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SUB_JOBS = $$(case " $$MAKEFLAGS " in (*" --jobserver-auth="*) ;; (*) echo "-j $(JOBS)" ;; esac)
 TEST_JOBS = $$(n=$$(printf ' %s ' "$$MAKEFLAGS" | sed -n 's/.* -j\([0-9][0-9]*\) .*/\1/p'); echo "$${n:-$(JOBS)}")
 NEED := scripts/need
+# VERSION=... names the build (the player's --version, the page's): cmake/version.cmake says where
+# the version comes from otherwise.
+ifneq ($(VERSION),)
+export TOLVANE_VERSION := $(VERSION)
+endif
 MAKEFLAGS += --no-print-directory
 
 include scripts/packages.mk
 
-.PHONY: all rom asan test play install uninstall emulate bench screenshots host web serve browser clean
+.PHONY: all rom asan test play player install uninstall deb deb-check emulate bench screenshots host web serve browser clean
 
 all: rom host
 
@@ -81,27 +86,40 @@ browser:
 
 # The terminal player has a build tree of its own, without the tests. ARGS=... on the command
 # line goes to the player, split into words by the shell but not otherwise expanded.
-play:
-	@$(NEED) $(BUILD_PKGS) $(TERM_PKGS)
-	@cmake --preset play >/dev/null
-	@cmake --build --preset play -j $(JOBS)
+play: player
 	@set -f; exec "$(PLAY)/host/tolvane-play" $(if $(filter command line,$(origin ARGS)),$$ARGS)
 
-# The player and its manual page, for good: under PREFIX, with DESTDIR before it for a staging
-# folder. The installed player needs nothing from the checkout.
+# The player's tree: the player and its manual page.
+player:
+	@$(NEED) $(BUILD_PKGS) $(TERM_PKGS)
+	@cmake --preset play >/dev/null
+	+@cmake --build "$(PLAY)" $(SUB_JOBS)
+
+# For good, under PREFIX, with DESTDIR before it for a staging folder: the player, its manual
+# page, a desktop entry that opens it in a terminal with the app's icons, the cartridge image
+# and the page. The installed files need nothing from the checkout.
 PREFIX ?= /usr/local
 GAMES_DIR = $(DESTDIR)$(PREFIX)/games
 MAN6_DIR = $(DESTDIR)$(PREFIX)/share/man/man6
-install:
-	@$(NEED) $(BUILD_PKGS) $(TERM_PKGS)
-	@cmake --preset play >/dev/null
-	@cmake --build "$(PLAY)" -j $(JOBS)
-	install -d "$(GAMES_DIR)" "$(MAN6_DIR)"
+DATA_DIR = $(DESTDIR)$(PREFIX)/share/games/tolvane
+APPS_DIR = $(DESTDIR)$(PREFIX)/share/applications
+ICONS_DIR = $(DESTDIR)$(PREFIX)/share/icons/hicolor
+ICON_SIZES := 192 512
+install: rom web player
+	install -d "$(GAMES_DIR)" "$(MAN6_DIR)" "$(DATA_DIR)/web" "$(APPS_DIR)" \
+	  $(foreach s,$(ICON_SIZES),"$(ICONS_DIR)/$(s)x$(s)/apps")
 	install -m 755 "$(PLAY)/host/tolvane-play" "$(GAMES_DIR)/tolvane-play"
 	install -m 644 "$(PLAY)/host/tolvane-play.6" "$(MAN6_DIR)/tolvane-play.6"
+	install -m 644 terminal/tolvane.desktop "$(APPS_DIR)/tolvane.desktop"
+	$(foreach s,$(ICON_SIZES),install -m 644 "$(WEB)/icon-$(s).png" "$(ICONS_DIR)/$(s)x$(s)/apps/tolvane.png";)
+	install -m 644 "$(BUILD)/tolvane.gba" "$(DATA_DIR)/tolvane.gba"
+	install -m 644 "$(WEB)"/* "$(DATA_DIR)/web"
 
 uninstall:
-	rm -f "$(GAMES_DIR)/tolvane-play" "$(MAN6_DIR)/tolvane-play.6"
+	rm -f "$(GAMES_DIR)/tolvane-play" "$(MAN6_DIR)/tolvane-play.6" "$(APPS_DIR)/tolvane.desktop" \
+	  $(foreach s,$(ICON_SIZES),"$(ICONS_DIR)/$(s)x$(s)/apps/tolvane.png") "$(DATA_DIR)/tolvane.gba"
+	rm -rf "$(DATA_DIR)/web"
+	rmdir "$(DATA_DIR)" 2>/dev/null || true
 
 # Opens the image in an installed mGBA front end when there is a display to show it on.
 emulate: rom
@@ -125,6 +143,22 @@ SHOTS := title: help:START main:START 'answered:UP*12,A' menu:SELECT
 screenshots: rom host web browser
 	@"$(HOST)/tools/screenshot/tolvane-shot" --rom "$(BUILD)/tolvane.gba" --out docs $(SHOTS)
 	@/usr/bin/python3 -B tools/web/shot.py "$(WEB)" docs
+
+# The Debian packages tolvane, tolvane-web and tolvane-rom, with dpkg-buildpackage from a clean
+# copy of the tree: build/deb/*.deb, with the .changes and the .buildinfo. It installs nothing: it
+# names what is missing.
+DEB := $(BUILD)/deb
+deb:
+	@$(NEED) --check $(BUILD_PKGS) $(ROM_PKGS) $(TERM_PKGS) $(WEB_PKGS) $(DEB_PKGS)
+	@scripts/build-deb "$(DEB)" $(JOBS) $(BUILD_PKGS) $(ROM_PKGS) $(TERM_PKGS) $(WEB_PKGS)
+
+# The packages built, linted, installed, tested and removed in a throwaway root of Debian SUITE
+# (bookworm unless given; trixie for Debian 13), never on this machine: build/deb-check/SUITE.
+SUITE ?= bookworm
+deb-check:
+	@$(NEED) --check $(DEB_ROOT_PKGS)
+	@scripts/check-deb "$(BUILD)/deb-check/$(SUITE)" $(SUITE) $(JOBS) \
+	  $(BUILD_PKGS) $(ROM_PKGS) $(TERM_PKGS) $(WEB_PKGS) $(DEB_PKGS) $(DEB_CHECK_PKGS)
 
 clean:
 	rm -rf "$(BUILD)"

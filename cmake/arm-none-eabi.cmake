@@ -1,6 +1,7 @@
 # Cross build for the Game Boy Advance (ARM7TDMI) with Debian's arm-none-eabi GCC and newlib-nano.
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR arm)
+include("${CMAKE_CURRENT_LIST_DIR}/no-host-flags.cmake")
 
 set(CMAKE_C_COMPILER arm-none-eabi-gcc)
 set(CMAKE_CXX_COMPILER arm-none-eabi-g++)

@@ -10,6 +10,7 @@ function(tolvane_em_config key out)
   set(${out} "${value}" PARENT_SCOPE)
 endfunction()
 
+include("${CMAKE_CURRENT_LIST_DIR}/no-host-flags.cmake")
 tolvane_em_config(EMSCRIPTEN_ROOT EMSCRIPTEN_ROOT_PATH)
 if(NOT EXISTS "${EMSCRIPTEN_ROOT_PATH}/cmake/Modules/Platform/Emscripten.cmake")
   message(FATAL_ERROR "em-config names no emscripten with a CMake toolchain file (Debian package emscripten)")

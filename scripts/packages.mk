@@ -1,6 +1,6 @@
 # The Debian packages the project installs, by what needs them: the one list, read by the
 # Makefile's install step and by the package test.
-BUILD_PKGS := cmake make g++ pkg-config
+BUILD_PKGS := cmake make g++
 ROM_PKGS := gcc-arm-none-eabi binutils-arm-none-eabi libnewlib-arm-none-eabi libstdc++-arm-none-eabi-newlib
 # The terminal player (make play, make install, and the PC trees): the terminfo library's header.
 TERM_PKGS := libncurses-dev
@@ -16,3 +16,11 @@ ASSUMED_PKGS := g++ cmake make git
 # drive it with.
 WEB_PKGS := emscripten python3 brotli libpng-dev terser
 BROWSER_PKGS := chromium chromium-driver python3-selenium
+
+# The Debian packages: make deb builds them with Debian's tools (and installs none of these, nor
+# anything else). make deb-check makes a throwaway root with mmdebstrap, and in it builds them,
+# runs lintian and hardening-check (devscripts) on them and their autopkgtest, and opens the
+# manual page. make test and make play need none of these lists; the package check leaves them out.
+DEB_PKGS := build-essential dpkg-dev debhelper
+DEB_CHECK_PKGS := lintian devscripts autopkgtest man-db
+DEB_ROOT_PKGS := mmdebstrap

@@ -58,6 +58,8 @@ if [ -n "$logo" ]; then
         fail_logo "$what $logo holds no logo: its 156 logo bytes are all zero"
 fi
 "$objcopy" -O binary "$elf" "$tmp" || fail "objcopy could not convert $elf"
+# objcopy gives it the program's mode; the image is data.
+chmod 644 "$tmp" || fail "could not set the mode of $tmp"
 if [ -n "$logo" ]; then
     dd if="$logo" of="$tmp" bs=1 skip="$skip" seek=4 count=156 conv=notrunc status=none ||
         fail "could not write the logo"

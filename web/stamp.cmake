@@ -1,5 +1,5 @@
 # Names the build in the page's folder SITE: index.html (from PAGE, SITE's own by default) with the
-# version, git describe where SOURCE_DIR is a git checkout of its own and otherwise the hash of the
+# version, that of SOURCE_DIR (cmake/version.cmake) where it has one and otherwise the hash of the
 # files; and sw.js, the service worker WORKER with the build's name and every file's SHA-256 in its
 # line `const BUILD = ...`. Files are only rewritten when they change, and stamping a stamped folder
 # again gives the same files.

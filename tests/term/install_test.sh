@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# make install and make uninstall in a scratch copy of the tree, into a DESTDIR: exactly the player
-# and its manual page go in, the player runs with the checkout moved away, man renders the page
+# make install and make uninstall in a scratch copy of the tree, into a DESTDIR: exactly the player,
+# its manual page, its desktop entry and icons, the cartridge image and the page go in, all but the
+# player 0644, the player runs with the checkout moved away, man renders the page
 # without a warning, and uninstall takes out what install put in.
 # Usage: install_test.sh SOURCE_DIR PLAYER_TEST
 set -u
@@ -24,11 +25,17 @@ files() { (cd "$dest" && find . ! -type d | sort); }
 
 (cd "$dir/tree" && make install DESTDIR="$dest" PREFIX=/usr) >"$dir/out" 2>&1 ||
     fail "make install failed: $(tail -5 "$dir/out")"
-[ "$(files)" = "./usr/games/tolvane-play
-./usr/share/man/man6/tolvane-play.6" ] || fail "make install put in place: $(files)"
+wanted=$( (printf '%s\n' ./usr/games/tolvane-play ./usr/share/applications/tolvane.desktop \
+    ./usr/share/games/tolvane/tolvane.gba ./usr/share/icons/hicolor/{192x192,512x512}/apps/tolvane.png \
+    ./usr/share/man/man6/tolvane-play.6
+    cd "$dir/tree/build/web" && ls | sed 's|^|./usr/share/games/tolvane/web/|') | sort)
+[ "$(files)" = "$wanted" ] || fail "make install put in place: $(files)"
 player="$dest/usr/games/tolvane-play" page="$dest/usr/share/man/man6/tolvane-play.6"
-[ "$(stat -c %a "$player") $(stat -c %a "$page")" = "755 644" ] ||
-    fail "modes $(stat -c %a "$player") and $(stat -c %a "$page"), wanted 755 and 644"
+modes=$(cd "$dest" && find . ! -type d -printf '%m %p\n')
+[ "$(grep -v ' ./usr/games/' <<<"$modes" | cut -d' ' -f1 | sort -u) $(stat -c %a "$player")" = "644 755" ] ||
+    fail "modes other than 644 for the data and 755 for the player: $modes"
+cmp -s "$dest/usr/share/games/tolvane/web/index.html" "$dir/tree/build/web/index.html" ||
+    fail "the installed page differs from the built one"
 
 mv "$dir/tree" "$dir/moved away"
 "$player" --help >"$dir/help" 2>&1 || fail "--help failed: $(cat "$dir/help")"

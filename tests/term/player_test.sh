@@ -353,7 +353,7 @@ cli)
     diff "$work/readme-controls" "$work/help-controls" >"$work/diff" ||
         fail "the README's controls table (<) differs from --help (>): $(cat "$work/diff")"
     # The version: git describe of the commit built (HEAD or one before it, if nothing was built
-    # since), or the build's date where the source is no git checkout.
+    # since), or where the source is no git checkout that of its debian/changelog.
     source=$(cd "$(dirname "$readme")" && pwd -P)
     version=$("$player" --version) || fail "--version failed"
     if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" = "$source" ]; then
@@ -362,7 +362,8 @@ cli)
         git -C "$source" merge-base --is-ancestor "$described" HEAD 2>/dev/null ||
             fail "--version printed \"$version\", which names no commit of HEAD's"
     else
-        case $version in "tolvane-play "[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]) ;; *) fail "--version printed \"$version\"" ;; esac
+        [ "$version" = "tolvane-play $(sed -n '1s/^[^ ]* (\([^)]*\)).*/\1/p' "$source/debian/changelog")" ] ||
+            fail "--version printed \"$version\""
     fi
     ;;
 *)
