@@ -399,7 +399,7 @@ TEST(Board, WritesFollowTheConsolesRules) {
     hw::write(hw::BG2VOFS, hw::bgOffset(0x48));
     EXPECT_EQ(board::peek16(hw::BG2VOFS.address), 0x48) << "the display sees what was written";
     board::write16(hw::KEYINPUT.address, 0);
-    EXPECT_EQ(hw::read(hw::KEYINPUT).bits, keypad::ALL_RELEASED) << "the key input register ignores writes";
+    EXPECT_EQ(hw::read(hw::KEYINPUT).bits(), keypad::ALL_RELEASED) << "the key input register ignores writes";
 }
 
 }  // namespace
