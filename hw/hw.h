@@ -238,7 +238,7 @@ inline constexpr unsigned FLIP_ACROSS = 1, FLIP_DOWN = 2;
 inline constexpr unsigned MAP_WIDTH = 32;
 
 // A colour of three channels of 0 to 31.
-constexpr Colour rgb15(unsigned r, unsigned g, unsigned b) { return red(r) | green(g) | blue(b); }
+[[gnu::always_inline]] constexpr Colour rgb15(unsigned r, unsigned g, unsigned b) { return red(r) | green(g) | blue(b); }
 
 // Tiles: 8 rows of 8 pixels, a byte a pixel (256 colours) or half a byte (16 colours, left pixel
 // in the low half). Background tiles lie in 4 character blocks, maps in 32 screen blocks.
