@@ -62,6 +62,11 @@ class TileRow256;
 template <typename V, unsigned AT, unsigned WIDTH>
 class Field;
 
+namespace detail {
+template <typename V, unsigned AT, unsigned WIDTH>
+constexpr bool inFieldTable();
+}
+
 // A 16-bit value of one kind, made only from its fields (and read from its registers): its bits
 // can be looked at, never set.
 template <typename KIND>
@@ -77,8 +82,12 @@ private:
     explicit constexpr Value(unsigned bits) : bits_(static_cast<uint16_t>(bits)) {}
     uint16_t bits_;
 
-    template <typename, unsigned, unsigned>
-    friend class Field;
+    // Only a field of hw.h's table makes a value, and only within its bits.
+    template <unsigned AT, unsigned WIDTH>
+    [[gnu::always_inline]] friend constexpr Value fieldValue(const Field<Value, AT, WIDTH> &, unsigned bits) {
+        static_assert(detail::inFieldTable<Value, AT, WIDTH>(), "not a field of hw.h's table (HW_FIELDS)");
+        return Value(bits & ((1u << WIDTH) - 1) << AT);
+    }
 };
 
 // Bits as the machine holds them, for those that look at it from outside (the display's
@@ -95,7 +104,9 @@ class Field {
 public:
     static constexpr unsigned SHIFT = AT, MASK = (1u << WIDTH) - 1;
 
-    [[gnu::always_inline]] constexpr V operator()(unsigned n) const { return V(detail::cut(n, MASK + 1) << SHIFT); }
+    [[gnu::always_inline]] constexpr V operator()(unsigned n) const {
+        return fieldValue(*this, detail::cut(n, MASK + 1) << SHIFT);
+    }
     constexpr unsigned of(V value) const { return value.bits() >> SHIFT & MASK; }
     constexpr unsigned of(Stored<V> stored) const { return stored.bits >> SHIFT & MASK; }
 
@@ -134,6 +145,17 @@ using PixelPair = Value<struct PixelPairKind>;
     /* Two pixels of a 256-colour tile, the left one in the low byte. */                               \
     X(leftPixel, PixelPair, 0, 8)                                                                      \
     X(rightPixel, PixelPair, 8, 8)
+
+namespace detail {
+
+template <typename V, unsigned AT, unsigned WIDTH>
+constexpr bool inFieldTable() {
+#define HW_LISTED(name, value, at, width) || (SAME<V, value> && AT == at && WIDTH == width)
+    return false HW_FIELDS(HW_LISTED);
+#undef HW_LISTED
+}
+
+}  // namespace detail
 
 // Registers by their typed names: their address, access and kind of value are part of their
 // type. Only the table of memmap.h makes them.
