@@ -74,15 +74,14 @@ template <bool FORMAT>
 const char *CTextDisp::Draw(const char *string) {
     const hw::MapEntry flips = hw::mapFlip(orientation);
     unsigned i = 0;
-    const hw::MapCell row = ringRow(textMap, yPos);
-    hw::MapCell full = row[COLUMNS];  // the cell after the row's last
-    // A column past the row's end goes on at the next row.
-    hw::MapCell cell = xPos < COLUMNS ? row[xPos] : full;
+    hw::MapCell cell = ringRow(textMap, yPos)[xPos];
+    hw::MapCell full = ringRow(textMap, yPos)[COLUMNS];  // the cell after the row's last
     for (;; i++) {
         const unsigned byte = static_cast<unsigned char>(string[i]);
         if (__builtin_expect(byte - hw::FIRST_GLYPH <= hw::LAST_GLYPH - hw::FIRST_GLYPH, 1)) {
             if (FORMAT && __builtin_expect(byte == '%' || i == BUF_SIZE - 1, 0)) break;
-            if (__builtin_expect(cell == full, 0)) {
+            // A column past the row's end goes on at the next row.
+            if (__builtin_expect(!(cell < full), 0)) {
                 crlf();
                 cell = ringRow(textMap, yPos);
                 full = cell[COLUMNS];
@@ -92,7 +91,7 @@ const char *CTextDisp::Draw(const char *string) {
             continue;
         }
         if (byte == 0 || (FORMAT && i == BUF_SIZE - 1)) break;
-        if (cell == full) {
+        if (!(cell < full)) {
             crlf();
             cell = ringRow(textMap, yPos);
             full = cell[COLUMNS];
