@@ -158,7 +158,8 @@ constexpr bool inFieldTable() {
 }  // namespace detail
 
 // Registers by their typed names: their address, access and kind of value are part of their
-// type. Only the table of memmap.h makes them.
+// type. Only the table below (memmap.h's list) makes them; their base is the bus, whose register
+// reads and writes are found through it.
 template <uint32_t ADDRESS, Access ACCESS, typename VALUE>
 class Register;
 
