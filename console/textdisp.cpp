@@ -1,6 +1,7 @@
 // The text console: display set-up, printing, line feeds and scrolling over the map ring.
 #include "textdisp.h"
 
+#include <new>
 #include <stdarg.h>
 #include <stdio.h>
 
@@ -24,8 +25,10 @@ alignas(CTextDisp) unsigned char tdmem[sizeof(CTextDisp)] HW_BSS;
 
 CTextDisp::CTextDisp() { Init(); }
 
-static void blankRow(uint16_t *map, uint16_t ringRow) {
-    const hw::MapCell first = hw::mapCell(map + ringRow * MAP_WIDTH);
+static hw::MapCell ringRow(hw::MapCell map, uint16_t y) { return map[y % RING_ROWS * MAP_WIDTH]; }
+
+static void blankRow(hw::MapCell map, uint16_t y) {
+    const hw::MapCell first = ringRow(map, y);
     // One store per cell, no loop counting: the main screen blanks a few hundred cells a key press.
 #pragma GCC unroll 30
     for (uint16_t c = 0; c < COLUMNS; c++) first[c] = BLANK;
@@ -34,7 +37,7 @@ static void blankRow(uint16_t *map, uint16_t ringRow) {
 int16_t CTextDisp::Init() {
     static const uint8_t map[6] = {0, 6, 12, 18, 25, 31};
 
-    textMap = hw::mapCells(hw::BG2_SCREEN_BLOCK);
+    textMap = hw::mapCell(hw::BG2_SCREEN_BLOCK, 0);
     hw::write(hw::DISPCNT, hw::dispMode(0) | hw::DISP_BG2_ON);
     hw::write(hw::BG2CNT, hw::BG_MAP_32X64 | hw::BG_AFFINE_WRAP | hw::bgScreenBlock(hw::BG2_SCREEN_BLOCK) |
                               hw::BG_256_COLOURS | hw::bgCharBlock(hw::BG2_CHAR_BLOCK));
@@ -67,42 +70,40 @@ int16_t CTextDisp::Init() {
     return 0;
 }
 
-static uint16_t *ringRow(uint16_t *map, uint16_t y) { return map + y % RING_ROWS * MAP_WIDTH; }
-
 template <bool FORMAT>
 const char *CTextDisp::Draw(const char *string) {
     const hw::MapEntry flips = hw::mapFlip(orientation);
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(string);
-    const uintptr_t cut = reinterpret_cast<uintptr_t>(p) + (BUF_SIZE - 1);  // where formatting would cut
-    uint16_t *cell = ringRow(textMap, yPos) + xPos;
-    uint16_t *full = ringRow(textMap, yPos) + COLUMNS;  // the cell after the row's last
-    for (;; p++) {
-        const unsigned byte = *p;
+    unsigned i = 0;
+    hw::MapCell cell = ringRow(textMap, yPos)[xPos];
+    hw::MapCell full = ringRow(textMap, yPos)[COLUMNS];  // the cell after the row's last
+    for (;; i++) {
+        const unsigned byte = static_cast<unsigned char>(string[i]);
         if (__builtin_expect(byte - hw::FIRST_GLYPH <= hw::LAST_GLYPH - hw::FIRST_GLYPH, 1)) {
-            if (FORMAT && __builtin_expect(byte == '%' || reinterpret_cast<uintptr_t>(p) == cut, 0)) break;
-            if (__builtin_expect(cell == full, 0)) {
+            if (FORMAT && __builtin_expect(byte == '%' || i == BUF_SIZE - 1, 0)) break;
+            // A column past the row's end goes on at the next row.
+            if (__builtin_expect(!(cell < full), 0)) {
                 crlf();
                 cell = ringRow(textMap, yPos);
-                full = cell + COLUMNS;
+                full = cell[COLUMNS];
             }
-            hw::mapCell(cell) = hw::mapTile(byte) | flips;
-            cell++;
+            cell = hw::mapTile(byte) | flips;
+            cell = cell[1];
             continue;
         }
-        if (byte == 0 || (FORMAT && reinterpret_cast<uintptr_t>(p) == cut)) break;
-        if (cell == full) {
+        if (byte == 0 || (FORMAT && i == BUF_SIZE - 1)) break;
+        if (!(cell < full)) {
             crlf();
             cell = ringRow(textMap, yPos);
-            full = cell + COLUMNS;
+            full = cell[COLUMNS];
         }
         if (byte == '\n') {
             crlf();
             cell = ringRow(textMap, yPos);
-            full = cell + COLUMNS;
+            full = cell[COLUMNS];
         }
     }
     xPos = static_cast<uint16_t>(COLUMNS - (full - cell));
-    return reinterpret_cast<const char *>(p);
+    return string + i;
 }
 
 int16_t CTextDisp::Print(const char *string) {
@@ -188,7 +189,7 @@ int16_t CTextDisp::crlf() {
             yPos -= RING_ROWS;
         }
     }
-    blankRow(textMap, yPos % RING_ROWS);
+    blankRow(textMap, yPos);
     return 0;
 }
 
@@ -220,7 +221,7 @@ int16_t CTextDisp::GetPosition(unsigned short *x, unsigned short *y) {
 }
 
 int16_t CTextDisp::GetKey(unsigned short *key) {
-    if (key) *key = hw::read(hw::KEYINPUT).bits;
+    if (key) *key = hw::read(hw::KEYINPUT).bits();
     return 0;
 }
 
@@ -228,9 +229,7 @@ int16_t CTextDisp::SetProperty(DispProp, short) { return 0; }
 
 extern "C" void TDInit() {
     CTextDisp tdtemp;
-    const unsigned char *from = reinterpret_cast<const unsigned char *>(&tdtemp);
-    for (unsigned i = 0; i < sizeof tdtemp; i++) tdmem[i] = from[i];
-    ptd = reinterpret_cast<CTextDisp *>(tdmem);
+    ptd = new (tdmem) CTextDisp(tdtemp);
 }
 
 extern "C" void TDPrintf(const char *format, ...) {

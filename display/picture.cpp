@@ -10,7 +10,7 @@ struct Colour {
     uint8_t r, g, b;
 };
 
-Colour expand(hw::Colour colour) {
+Colour expand(hw::Stored<hw::Colour> colour) {
     auto channel = [](unsigned c) { return static_cast<uint8_t>(c << 3 | c >> 2); };
     return {channel(hw::red.of(colour)), channel(hw::green.of(colour)), channel(hw::blue.of(colour))};
 }
@@ -29,22 +29,22 @@ void fill(uint8_t *rgba, Colour c) {
 }  // namespace
 
 void render(const std::function<uint16_t(uint32_t)> &read16, uint8_t *rgba) {
-    const hw::DispCnt dispcnt{read16(hw::DISPCNT.address)};
+    const hw::Stored<hw::DispCnt> dispcnt{read16(hw::DISPCNT.address)};
     if (hw::dispForcedBlank.of(dispcnt)) return fill(rgba, {255, 255, 255});
 
     Colour palette[256];
     for (unsigned i = 0; i < 256; i++) palette[i] = expand({read16(hw::paletteEntry(i))});
     if (hw::dispMode.of(dispcnt) != 0 || !hw::dispBg2.of(dispcnt)) return fill(rgba, palette[0]);
 
-    const hw::BgCnt bgcnt{read16(hw::BG2CNT.address)};
+    const hw::Stored<hw::BgCnt> bgcnt{read16(hw::BG2CNT.address)};
     const bool wide = hw::bgSize.of(bgcnt) & hw::BG_SIZE_WIDE, tall = hw::bgSize.of(bgcnt) & hw::BG_SIZE_TALL;
     const bool deep = hw::bg256Colours.of(bgcnt);
     const uint32_t chars = hw::charBlock(hw::bgCharBlock.of(bgcnt));
     const uint32_t screens = hw::screenBlock(hw::bgScreenBlock.of(bgcnt));
     const unsigned widthMask = (wide ? 512 : 256) - 1, heightMask = (tall ? 512 : 256) - 1;
     const unsigned tileBytes = deep ? hw::TILE_BYTES_256 : hw::TILE_BYTES_16, rowBytes = tileBytes / hw::TILE_PIXELS;
-    const unsigned hofs = hw::bgOffset.of(read16(hw::BG2HOFS.address));
-    const unsigned vofs = hw::bgOffset.of(read16(hw::BG2VOFS.address));
+    const unsigned hofs = hw::bgOffset.of(hw::Stored<hw::BgOffset>{read16(hw::BG2HOFS.address)});
+    const unsigned vofs = hw::bgOffset.of(hw::Stored<hw::BgOffset>{read16(hw::BG2VOFS.address)});
 
     for (int y = 0; y < HEIGHT; y++) {
         const unsigned mapY = (y + vofs) & heightMask;
@@ -56,7 +56,7 @@ void render(const std::function<uint16_t(uint32_t)> &read16, uint8_t *rgba) {
             const unsigned block = (cellY / 32) * (wide ? 2 : 1) + cellX / 32;
             const uint32_t cellAddr =
                 screens + block * hw::SCREEN_BLOCK_BYTES + 2 * ((cellY % 32) * hw::MAP_WIDTH + cellX % 32);
-            const hw::MapEntry cell{read16(cellAddr)};
+            const hw::Stored<hw::MapEntry> cell{read16(cellAddr)};
             const unsigned flip = hw::mapFlip.of(cell);
             const unsigned tileRow = flip & hw::FLIP_DOWN ? 7 - mapY % 8 : mapY % 8;
             const uint32_t rowAddr = chars + hw::mapTile.of(cell) * tileBytes + tileRow * rowBytes;
@@ -64,12 +64,12 @@ void render(const std::function<uint16_t(uint32_t)> &read16, uint8_t *rgba) {
             uint8_t indexes[8] = {};
             if (rowAddr + rowBytes <= hw::BG_VRAM.end()) {
                 for (unsigned w = 0; w < rowBytes / 2; w++) {
-                    const uint16_t word = read16(rowAddr + 2 * w);
+                    const hw::Stored<hw::PixelPair> word{read16(rowAddr + 2 * w)};
                     if (deep) {
                         indexes[2 * w] = hw::leftPixel.of(word);
                         indexes[2 * w + 1] = hw::rightPixel.of(word);
                     } else {
-                        for (unsigned n = 0; n < 4; n++) indexes[4 * w + n] = word >> (4 * n) & 15;
+                        for (unsigned n = 0; n < 4; n++) indexes[4 * w + n] = word.bits >> (4 * n) & 15;
                     }
                 }
             }

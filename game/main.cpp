@@ -71,7 +71,7 @@ static int KeyCodeOf(uint16_t value) {
     return KEY_NONE;
 }
 
-static uint16_t ReadKeys() { return hw::read(hw::KEYINPUT).bits; }
+static uint16_t ReadKeys() { return hw::read(hw::KEYINPUT).bits(); }
 
 int GetKey() {
     a = KEY_NONE;

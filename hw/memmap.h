@@ -50,7 +50,7 @@ enum class Access : uint8_t { READ_ONLY, WRITE_ONLY, READ_WRITE };
 
 // A 16-bit value of one kind (hw.h gives each kind its fields): a register takes only its own.
 template <typename KIND>
-struct Value;
+class Value;
 namespace kind {
 struct DisplayControl;
 struct BackgroundControl;
@@ -62,7 +62,8 @@ using BgCnt = Value<kind::BackgroundControl>;
 using BgOffset = Value<kind::BackgroundOffset>;
 using KeyInput = Value<kind::KeyInput>;
 
-// The display's and the keypad's registers; the rest of the I/O area is not modelled.
+// The display's and the keypad's registers, each with its address, access and kind of value (hw.h
+// makes a typed register of each); the rest of the I/O area is not modelled.
 #define HW_REGISTERS(X)                              \
     X(DISPCNT, 0x04000000, READ_WRITE, DispCnt)      \
     X(BG0CNT, 0x04000008, READ_WRITE, BgCnt)         \
@@ -78,19 +79,6 @@ using KeyInput = Value<kind::KeyInput>;
     X(BG3HOFS, 0x0400001C, WRITE_ONLY, BgOffset)     \
     X(BG3VOFS, 0x0400001E, WRITE_ONLY, BgOffset)     \
     X(KEYINPUT, 0x04000130, READ_ONLY, KeyInput)
-
-// A 16-bit register: its address, access and kind of value are part of its type (hw.h reads
-// and writes it).
-template <uint32_t ADDRESS, Access ACCESS, typename VALUE>
-struct Register {
-    static constexpr uint32_t address = ADDRESS;
-    static constexpr Access access = ACCESS;
-    static_assert(IO.holds(ADDRESS) && ADDRESS % 2 == 0, "a 16-bit register of the I/O area");
-};
-
-#define HW_REGISTER(name, address, access, value) inline constexpr Register<address, Access::access, value> name{};
-HW_REGISTERS(HW_REGISTER)
-#undef HW_REGISTER
 
 // The same registers as a table, for those that model or look at the whole I/O area.
 struct RegisterInfo {

@@ -3,6 +3,8 @@
 #include <stdarg.h>
 #include <stdint.h>
 
+#include "hw.h"
+
 extern "C" void TDPrintf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 enum DispProp { DP_COLOR = 0, DP_REVERSE = 1, DP_ORIENTATION = 2 };
@@ -30,8 +32,8 @@ private:
     uint16_t xPos;
     uint16_t yPos;
     uint16_t scrollPos;
-    // The map ring's address; the PC build only computes with it and never dereferences it.
-    uint16_t *textMap;
+    // The map ring's first cell.
+    hw::MapCell textMap;
     uint8_t bgColor;
     uint8_t textColor;
     uint8_t orientation;

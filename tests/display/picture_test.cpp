@@ -70,14 +70,14 @@ TEST(Picture, SameAsTheCoreForEachColourDepthAndMapSize) {
     // Each cell: one of 64 tiles, its flips, and a palette bank that 256-colour tiles ignore.
     const uint32_t map = hw::screenBlock(SCREEN_BLOCK);
     for (uint32_t n = 0; n < 4 * 32 * 32; n++)
-        cart.store16(map + 2 * n, (hw::mapTile(n * 7 % 64) | hw::mapFlip(n & 3) | hw::mapBank(n / 3 & 15)).bits);
+        cart.store16(map + 2 * n, (hw::mapTile(n * 7 % 64) | hw::mapFlip(n & 3) | hw::mapBank(n / 3 & 15)).bits());
     for (const auto &scene : scenes) {
         SCOPED_TRACE(scene.what);
         cart.store16(hw::BG2CNT.address, (hw::bgSize(scene.size) | hw::bgScreenBlock(SCREEN_BLOCK) |
-                                          hw::bg256Colours(scene.deep) | hw::bgCharBlock(0)).bits);
+                                          hw::bg256Colours(scene.deep) | hw::bgCharBlock(0)).bits());
         cart.store16(hw::BG2HOFS.address, scene.hofs);
         cart.store16(hw::BG2VOFS.address, scene.vofs);
-        cart.store16(hw::DISPCNT.address, (hw::dispMode(0) | hw::DISP_BG2_ON).bits);
+        cart.store16(hw::DISPCNT.address, (hw::dispMode(0) | hw::DISP_BG2_ON).bits());
         cart.runFrames(2);
         EXPECT_EQ(firstDifference(corePicture(cart), cart.pixels()), "");
     }
@@ -151,7 +151,7 @@ TEST(Picture, MapCellFlips) {
         board::powerOn();
         td.Printf("Flipped: Genesis {}|~\nq_y,");
         for (uint32_t cell = hw::MAP_RING; cell < hw::ringCell(Screen::ROWS, 0); cell += 2)
-            board::write16(cell, (hw::MapEntry{board::peek16(cell)} | hw::mapFlip(flips)).bits);
+            board::write16(cell, board::peek16(cell) | hw::mapFlip(flips).bits());
         EXPECT_TRUE(glyphsMatchText(shownPicture(), boardScreen(), flips));
     }
 }

@@ -155,6 +155,8 @@ TEST_F(Console, PrintFromAPosition) {
          {{1, ""}, {2, ""}, {3, "row 3"}}, {0, 2}},
         {"print draws only its cells; a line feed blanks the row it reaches", 3, 5, 0, 3, {"ab\ncd"},
          {{3, "abw 3"}, {4, "cd"}, {5, "row 5"}}, {2, 4}},
+        {"a column past the row's end goes on at the next row", 1, 2, 40, 0, {"#"}, {{0, ""}, {1, "#"}, {2, "row 2"}},
+         {1, 1}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -399,7 +401,7 @@ TEST(Board, WritesFollowTheConsolesRules) {
     hw::write(hw::BG2VOFS, hw::bgOffset(0x48));
     EXPECT_EQ(board::peek16(hw::BG2VOFS.address), 0x48) << "the display sees what was written";
     board::write16(hw::KEYINPUT.address, 0);
-    EXPECT_EQ(hw::read(hw::KEYINPUT).bits, keypad::ALL_RELEASED) << "the key input register ignores writes";
+    EXPECT_EQ(hw::read(hw::KEYINPUT).bits(), keypad::ALL_RELEASED) << "the key input register ignores writes";
 }
 
 }  // namespace
