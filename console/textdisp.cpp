@@ -80,8 +80,8 @@ const char *CTextDisp::Draw(const char *string) {
         const unsigned byte = static_cast<unsigned char>(string[i]);
         if (__builtin_expect(byte - hw::FIRST_GLYPH <= hw::LAST_GLYPH - hw::FIRST_GLYPH, 1)) {
             if (FORMAT && __builtin_expect(byte == '%' || i == BUF_SIZE - 1, 0)) break;
-            // A column past the row's end goes on at the next row.
-            if (__builtin_expect(!(cell < full), 0)) {
+            // Only a full row wraps: a column past its end writes on along the map.
+            if (__builtin_expect(cell == full, 0)) {
                 crlf();
                 cell = ringRow(textMap, yPos);
                 full = cell[COLUMNS];
@@ -91,7 +91,7 @@ const char *CTextDisp::Draw(const char *string) {
             continue;
         }
         if (byte == 0 || (FORMAT && i == BUF_SIZE - 1)) break;
-        if (!(cell < full)) {
+        if (cell == full) {
             crlf();
             cell = ringRow(textMap, yPos);
             full = cell[COLUMNS];

@@ -331,7 +331,6 @@ public:
     void operator=(MapEntry entry) const { detail::Bus::write16(at_, entry.bits()); }
     constexpr bool operator==(MapCell other) const { return at_ == other.at_; }
     constexpr bool operator!=(MapCell other) const { return at_ != other.at_; }
-    constexpr bool operator<(MapCell other) const { return at_ < other.at_; }
     // How many cells this one lies after `other`.
     constexpr int operator-(MapCell other) const { return static_cast<int>(at_ - other.at_) >> 1; }
 

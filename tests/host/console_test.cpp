@@ -155,8 +155,8 @@ TEST_F(Console, PrintFromAPosition) {
          {{1, ""}, {2, ""}, {3, "row 3"}}, {0, 2}},
         {"print draws only its cells; a line feed blanks the row it reaches", 3, 5, 0, 3, {"ab\ncd"},
          {{3, "abw 3"}, {4, "cd"}, {5, "row 5"}}, {2, 4}},
-        {"a column past the row's end goes on at the next row", 1, 2, 40, 0, {"#"}, {{0, ""}, {1, "#"}, {2, "row 2"}},
-         {1, 1}},
+        {"a column past the row's end never wraps: it writes on along the map", 1, 2, 40, 0, {"#"},
+         {{0, ""}, {1, "row 1   #"}, {2, "row 2"}}, {41, 0}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
