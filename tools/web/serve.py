@@ -1,8 +1,9 @@
-"""make serve: the built page's folder over HTTP on the loopback interface, each file as its brotli or gzip
-copy where the browser takes it (Content-Encoding, Vary), with a validator for conditional requests and
-no-cache throughout, so that a page never mixes the files of two builds from the HTTP cache. A page goes
-out with a Link header that preloads the files its head names, so that they are asked for before the
-page itself has come.
+"""make serve: a preview server for this machine, the built page's folder over HTTP/1.1 (kept-alive
+connections, a thread each) on the loopback interface, each file as its brotli or gzip copy where the
+browser takes it (Content-Encoding, Vary), with a validator for conditional requests and no-cache
+throughout, so that a page never mixes the files of two builds from the HTTP cache. A page goes out with
+a Link header that preloads the files its head names, so that they are asked for before the page itself
+has come. ADDRESS (127.0.0.1 unless given) is the address it listens on.
 
     /usr/bin/python3 tools/web/serve.py FOLDER [PORT] [ADDRESS]"""
 
@@ -33,6 +34,7 @@ def accepted(header):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     folder = "."
+    protocol_version = "HTTP/1.1"
     server_version = "tolvane-serve"
     sys_version = ""
 
@@ -97,7 +99,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         """Whether the request's validators name this copy: its tag, or else a date not before its own
         (the browser's own requests for the page's icon ask by date only)."""
         if "If-None-Match" in self.headers:
-            return tag in [t.strip() for t in self.headers["If-None-Match"].split(",")]
+            return matches(self.headers["If-None-Match"], tag)
         try:
             since = email.utils.parsedate_to_datetime(self.headers.get("If-Modified-Since", ""))
         except (TypeError, ValueError):
@@ -114,6 +116,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.server.quiet:
             return
         super().log_message(*args)
+
+
+def matches(header, tag):
+    """Whether an If-None-Match header names `tag`: `*`, or a tag equal to it but for a weak mark on either
+    (the weak comparison that If-None-Match asks for)."""
+    if header.strip() == "*":
+        return True
+    strip = lambda t: t.strip().removeprefix("W/")
+    return strip(tag) in [strip(t) for t in header.split(",")]
 
 
 class Head(html.parser.HTMLParser):
@@ -147,12 +158,17 @@ def preloads(page):
     return ", ".join(head.links)
 
 
+class Server(http.server.ThreadingHTTPServer):
+    # Connections waiting to be taken: enough for a few hundred browsers' worth at once.
+    request_queue_size = 1024
+
+
 def server(folder, port=0, address="127.0.0.1", quiet=True, conditional=True):
     """The server, not yet serving (serve_forever starts it), on `port` (0: one the system picks). It
     keeps in `sent` each answer's path, status and body bytes; with `conditional` false it answers
     conditional requests with the whole file."""
     handler = type("FolderHandler", (Handler,), {"folder": folder})
-    httpd = http.server.ThreadingHTTPServer((address, port), handler)
+    httpd = Server((address, port), handler)
     httpd.daemon_threads = True
     httpd.quiet = quiet
     httpd.conditional = conditional
