@@ -27,15 +27,27 @@
     again.focus({ preventScroll: true });
   }
 
-  // The host's security policy refusing WebAssembly, as the browser reports it.
+  // What the host's security policy refused, as the browser reports it: WebAssembly, or a file by the
+  // directive that refused it (style-src-elem is the host's style-src).
   const refused = [];
   document.addEventListener('securitypolicyviolation', (event) => refused.push(event));
+  const fileOf = (uri) => {
+    try {
+      return new URL(uri).pathname.split('/').pop() || 'the page';
+    } catch (error) {
+      return null;
+    }
+  };
 
   // page.js calls fail with what went wrong, or settled once the title is drawn.
   window.tolvaneLoad = {
     fail(text) { clearTimeout(slow); say(text, true); },
     settled() { clearTimeout(slow); },
     wasmRefused: () => refused.some((event) => event.blockedURI === 'wasm-eval' || /wasm/.test(event.sample || '')),
+    filesRefused: () => refused.filter((event) => fileOf(event.blockedURI)).map((event) => ({
+      file: fileOf(event.blockedURI),
+      directive: (event.effectiveDirective || event.violatedDirective || '').split(' ')[0].replace(/-(elem|attr)$/, ''),
+    })),
   };
 
   // Fresh copies of the files first, so that the reload cannot take a bad one from the cache; while
