@@ -78,7 +78,8 @@ CASES = [
      "message": r"security policy \(Content-Security-Policy\) does not let it run WebAssembly.*'wasm-unsafe-eval'"},
     {"what": "the page's files refused by the host's policy",
      "headers": {"Content-Security-Policy": "default-src 'none'; script-src 'self'"},
-     "message": r"security policy \(Content-Security-Policy\) refuses its files .*tolvane\.wasm \(connect-src\)"},
+     "message": r"(?s)(?=.*page\.css \(style-src\))(?=.*tolvane\.wasm \(connect-src\))"
+                r"security policy \(Content-Security-Policy\) refuses its files"},
     {"what": "Trusted Types without the page's policy",
      "headers": {"Content-Security-Policy": STRICT["Content-Security-Policy"] + "; " + TRUSTED + "other"},
      "message": r"requires Trusted Types and refuses the page's own policy.*tolvane.*trusted-types"},
