@@ -8,6 +8,7 @@ has come. ADDRESS (127.0.0.1 unless given) is the address it listens on.
     /usr/bin/python3 tools/web/serve.py FOLDER [PORT] [ADDRESS]"""
 
 import email.utils
+import functools
 import hashlib
 import html.parser
 import http.server
@@ -65,11 +66,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if name_ in takes and os.path.isfile(full + suffix):
                 coding, served = name_, full + suffix
                 break
-        with open(served, "rb") as f:
-            data = f.read()
-        tag = '"' + hashlib.sha256(data).hexdigest()[:32] + '"'
-        modified = email.utils.formatdate(os.stat(served).st_mtime, usegmt=True)
-        status = 304 if self.server.conditional and self.unchanged(tag, os.stat(served).st_mtime) else 200
+        data, tag, stat = read(served)
+        modified = email.utils.formatdate(stat.st_mtime, usegmt=True)
+        status = 304 if self.server.conditional and self.unchanged(tag, stat.st_mtime) else 200
         self.send_response(status)
         self.send_header("Content-Type", kind)
         if coding:
@@ -81,8 +80,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Last-Modified", modified)
         self.send_header("X-Content-Type-Options", "nosniff")
         if kind.startswith("text/html"):
-            with open(full, "rb") as f:
-                links = preloads(f.read().decode("utf-8", "replace"))
+            links = preloads(read(full)[0].decode("utf-8", "replace"))
             if links:
                 self.send_header("Link", links)
         if status == 304:
@@ -116,6 +114,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.server.quiet:
             return
         super().log_message(*args)
+
+
+def read(path):
+    """A file's bytes, its tag and its status, read from the disk once for each time and size it has."""
+    stat = os.stat(path)
+    return (*contents(path, stat.st_mtime_ns, stat.st_size), stat)
+
+
+@functools.lru_cache(maxsize=64)
+def contents(path, mtime, size):
+    with open(path, "rb") as f:
+        data = f.read()
+    return data, '"' + hashlib.sha256(data).hexdigest()[:32] + '"'
 
 
 def matches(header, tag):
