@@ -236,6 +236,24 @@ class Page(PageTest):
                 b.settled(1)
                 self.assertEqual(b.js("return window.tolvane.last;"), "START")
 
+    def test_the_line_that_the_game_is_not_kept_is_in_view_with_every_button(self):
+        # In windows with room for it: a folding phone sideways has none, and there the buttons come first.
+        b = self.browser
+        blocked = "Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('no', 'SecurityError'); } });"
+        for what, viewport, _, _ in VIEWPORTS[:2] + VIEWPORTS[5:7]:
+            with self.subTest(what):
+                b.tab(viewport, scripts=[blocked])
+                b.go(self.url)
+                self.assertEqual(b.ready(), "drawn")
+                line = b.wait_for("const line = document.getElementById('kept'); return line && line.textContent;", "the line")
+                self.assertRegex(line, "not let the page keep the game")
+                shown = b.js("""const r = document.getElementById('kept').getBoundingClientRect();
+                    return { line: { top: r.top, bottom: r.bottom }, ...(() => { %s })() };""" % LAYOUT)
+                view = shown["view"]
+                self.assertTrue(0 <= shown["line"]["top"] and shown["line"]["bottom"] <= view["height"], shown["line"])
+                for name, button in sorted(shown["buttons"].items()):
+                    self.assertTrue(button["top"] >= 0 and button["bottom"] <= view["height"], f"{name} {button}")
+
     def test_turning_the_phone_keeps_the_game_and_lays_it_out_again(self):
         b = self.browser
         sideways = {"width": 844, "height": 390, "deviceScaleFactor": 3, **PHONE}

@@ -153,8 +153,10 @@
 
   // Layout: the largest whole scale, in device pixels, at which the screen, every button and the kept
   // game's line are in the first view, held upright or, in a wide window where that gives a larger
-  // picture, sideways. Where nothing fits, the largest at which the screen is in the first view and
-  // the rest within its width, under it. The view is the window's, or in full screen the game's own box.
+  // picture, sideways; where none is, the same without the line; and where nothing fits, the largest at
+  // which the screen is in the first view and the rest within its width, under it, sideways where that
+  // is as large. The view is the window's, or in full screen the game's own box.
+  const FITS = [{ line: true }, { line: false }, { scrolled: true }];
   function view() {
     const full = document.fullscreenElement;
     if (!full) {
@@ -165,9 +167,9 @@
     return { width: full.clientWidth, height: full.clientHeight, x: -box.left - full.clientLeft, y: -box.top - full.clientTop };
   }
 
-  function inView(scrolled) {
+  function inView({ line, scrolled }) {
     const { width, height, x, y } = view();
-    const lines = document.fullscreenElement ? [] : document.querySelectorAll('.kept');
+    const lines = line && !document.fullscreenElement ? document.querySelectorAll('.kept') : [];
     return [screen, ...padButtons, fullButton, ...lines].every((element) => {
       if (element.hidden) return true;
       const box = element.getBoundingClientRect();
@@ -181,10 +183,10 @@
     screen.style.setProperty('--k', scale / ratio);
   }
 
-  function largest(how, most, ratio, scrolled) {
+  function largest(how, most, ratio, fits) {
     for (let scale = most; scale >= 1; scale--) {
       setLayout(how, scale, ratio);
-      if (inView(scrolled)) return scale;
+      if (inView(fits)) return scale;
     }
     return 0;
   }
@@ -195,20 +197,20 @@
     const most = Math.max(1, Math.floor(width * ratio / WIDTH));
     page.dataset.intro = 'below';
     for (const name of ['--nudge-x', '--nudge-y', '--tx', '--ty']) screen.style.setProperty(name, '0px');
-    let how = 'upright', scale = 1, scrolled = false;
-    for (const scrolls of [false, true]) {
-      const upright = largest('upright', most, ratio, scrolls);
-      const side = width > height ? largest('side', most, ratio, scrolls) : 0;
+    let how = 'upright', scale = 1, fitted = FITS[2];
+    for (const fits of FITS) {
+      const upright = largest('upright', most, ratio, fits);
+      const side = width > height ? largest('side', most, ratio, fits) : 0;
       if (upright || side) {
-        how = side > upright ? 'side' : 'upright';
+        how = side > upright || (fits.scrolled && side === upright) ? 'side' : 'upright';
         scale = Math.max(upright, side);
-        scrolled = scrolls;
+        fitted = fits;
         break;
       }
     }
     setLayout(how, scale, ratio);
     page.dataset.intro = 'above';
-    if (scrolled || !inView(false)) page.dataset.intro = 'below';
+    if (fitted.scrolled || !inView(fitted)) page.dataset.intro = 'below';
     // Every console pixel on whole device pixels: the screen moved up and left until the picture's
     // corner is on a whole CSS pixel, where boxes are drawn, and the picture on from there to a device pixel.
     const box = canvas.getBoundingClientRect(), room = view();
@@ -218,7 +220,7 @@
     screen.style.setProperty('--nudge-y', Math.floor(y) - y + 'px');
     screen.style.setProperty('--tx', onward(Math.floor(x)));
     screen.style.setProperty('--ty', onward(Math.floor(y)));
-    layout = { how, scale, ratio, width, height, scrolled };
+    layout = { how, scale, ratio, width, height, scrolled: Boolean(fitted.scrolled) };
   }
   setUpFullScreen();
   fit();
