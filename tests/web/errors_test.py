@@ -183,28 +183,28 @@ class Errors(unittest.TestCase):
             b.click("#again")
             b.wait_for(LOADED_AGAIN, "the game after trying again")
 
+    def assert_plays(self, server):
+        """The page from `server` draws its title and plays a press."""
+        b = self.browser
+        b.tab()
+        b.go(server.url)
+        self.assertEqual(b.ready(), "drawn")
+        b.press(KEYBOARD["START"])
+        b.settled(1)
+        self.assertEqual(b.js("return window.tolvane.rows();"), journey()[1]["rows"])
+
     def test_a_host_that_requires_trusted_types_and_allows_the_pages_policy_plays_it(self):
         b = self.browser
         policy = STRICT["Content-Security-Policy"] + "; " + TRUSTED + "tolvane"
         with browser.Server(FOLDER, headers={"Content-Security-Policy": policy}) as server:
-            b.tab()
-            b.go(server.url)
-            self.assertEqual(b.ready(), "drawn")
-            b.press(KEYBOARD["START"])
-            b.settled(1)
-            self.assertEqual(b.js("return window.tolvane.rows();"), journey()[1]["rows"])
+            self.assert_plays(server)
             b.wait_for("return navigator.serviceWorker.controller !== null;", "the service worker")
             self.assertEqual(b.errors(), [])
 
     def test_a_server_may_send_the_module_as_any_type_of_file(self):
         b = self.browser
         with browser.Server(FOLDER, {"/tolvane.wasm": (200, "application/octet-stream", WASM)}) as server:
-            b.tab()
-            b.go(server.url)
-            self.assertEqual(b.ready(), "drawn")
-            b.press(KEYBOARD["START"])
-            b.settled(1)
-            self.assertEqual(b.js("return window.tolvane.rows();"), journey()[1]["rows"])
+            self.assert_plays(server)
             # The page's own requests: the service worker stores its copy later.
             self.assertEqual([address for address in b.requests() if address.endswith("/tolvane.wasm")],
                              [server.url + "tolvane.wasm"])
