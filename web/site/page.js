@@ -428,7 +428,7 @@
         + 'The site must allow it with \'wasm-unsafe-eval\' in the policy\'s script-src');
     }
     const refused = load.filesRefused();
-    if (refused.length) {
+    if (refused.some(({ file }) => file === 'tolvane.wasm')) {
       const files = [...new Set(refused.map(({ file, directive }) => `${file} (${directive})`))].join(', ');
       return couldNot(`this site's security policy (Content-Security-Policy) refuses its files ${files}. `
         + 'The site must allow them with \'self\' in those directives');
