@@ -1,6 +1,6 @@
-"""The page for every player: what a screen reader is told at each press, a whole game long; high contrast
-(forced colours) and every text's and control's contrast; the largest text sizes of phones; the Tab order;
-the key table's columns; and a turned phone that brings the game back into view."""
+"""The page for every player: what a screen reader is told at each press, a whole game long, and its way in
+to the game; high contrast (forced colours) and every text's and control's contrast; the largest text sizes
+of phones; the Tab order; the key table's columns; and a turned phone that brings the game back into view."""
 
 import io
 import struct

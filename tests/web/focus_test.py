@@ -47,8 +47,10 @@ class Focus(PageTest):
         self.assertEqual(b.ready(), "drawn")
         b.driver.switch_to.window(first)
         b.wait_for("return document.activeElement.id === 'here';", "Play it here to take the focus")
+        # Enter presses it: the page loads again, with the game.
+        b.js("window.marked = true;")
         b.press(KEYBOARD["START"])
-        b.wait_for("return window.tolvane && window.tolvane.waiting && window.tolvane.presses === 0;", "the game here")
+        b.wait_for("return !window.marked && window.tolvane && window.tolvane.waiting;", "the game here")
         b.driver.switch_to.window(second)
         b.driver.close()
         b.driver.switch_to.window(first)
