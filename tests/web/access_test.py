@@ -277,6 +277,22 @@ class Access(PageTest):
                 b.settled(presses + 1)
                 self.assertEqual(b.js("return window.tolvane.last;"), name)
             self.assertEqual(b.js("return [document.activeElement.id, scrollY];"), ["screen", 0])
+        # As Chromium hands them to a screen reader: the focused application with its help, and the plain
+        # live region holding the last announcement as an element of its own.
+        nodes = b.cdp("Accessibility.getFullAXTree")["nodes"]
+
+        def value(node, key):
+            return node.get(key, {}).get("value")
+
+        def props(node):
+            return {p["name"]: p["value"].get("value") for p in node.get("properties", [])}
+        game = [node for node in nodes if value(node, "role") == "application"]
+        self.assertEqual([(value(node, "name"), props(node).get("focused")) for node in game], [("The game", True)])
+        self.assertIn("Insert+A", value(game[0], "description"))
+        live = [node for node in nodes if props(node).get("live") == "polite" and value(node, "role") == "generic"]
+        self.assertEqual(len(live), 1, "one plain live region")
+        children = [node for node in nodes if node["nodeId"] in live[0].get("childIds", [])]
+        self.assertEqual([value(node, "role") for node in children], ["paragraph"])
 
     def test_tab_goes_through_the_controls_as_they_are_laid_out(self):
         b = self.browser

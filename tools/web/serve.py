@@ -130,12 +130,11 @@ def contents(path, mtime, size):
 
 
 def matches(header, tag):
-    """Whether an If-None-Match header names `tag`: `*`, or a tag equal to it but for a weak mark on either
-    (the weak comparison that If-None-Match asks for)."""
+    """Whether an If-None-Match header names `tag` (a strong one): `*`, or the same tag, weak or not (the weak
+    comparison that If-None-Match asks for)."""
     if header.strip() == "*":
         return True
-    strip = lambda t: t.strip().removeprefix("W/")
-    return strip(tag) in [strip(t) for t in header.split(",")]
+    return tag in [t.strip().removeprefix("W/") for t in header.split(",")]
 
 
 class Head(html.parser.HTMLParser):
