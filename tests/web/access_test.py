@@ -1,11 +1,14 @@
-"""The page for every player: what a screen reader is told at each press, a whole game long; high contrast
-(forced colours) and every text's and control's contrast; the largest text sizes of phones; the Tab order;
-the key table's columns; and a turned phone that brings the game back into view."""
+"""The page for every player: what a screen reader is told at each press, a whole game long, and its way in
+to the game; high contrast (forced colours) and every text's and control's contrast; the largest text sizes
+of phones; the Tab order; the key table's columns; and a turned phone that brings the game back into view."""
 
 import io
 import struct
 import unittest
 import zlib
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
 
 from support import KEYBOARD, PHONE, PageTest, browser
 
@@ -215,24 +218,29 @@ class Access(PageTest):
             self.assertIn("edge of again", [item["what"] for item in checked])
             for item in checked:
                 self.assertGreaterEqual(item["ratio"], item["least"], item["what"])
-        b.tab()
-        b.cdp("Emulation.setEmulatedMedia", features=[{"name": "forced-colors", "value": "active"}])
-        b.go(self.url)
-        self.assertEqual(b.ready(), "drawn")
-        self.assertTrue(b.js("return matchMedia('(forced-colors: active)').matches;"))
-        # Each button's edge is drawn: its outermost ring of pixels differs from the page beside it.
-        ratio = b.js("return devicePixelRatio;")
-        for key in b.js("return [...document.querySelectorAll('button[data-key], #full:not([hidden])')]"
-                        ".map((e) => e.dataset.key || e.id);"):
-            with self.subTest(key):
-                selector = f'button[data-key="{key}"]' if key != "full" else "#full"
-                box = b.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
-                           "return { x: r.left - 3, y: r.top - 3, width: r.width + 6, height: r.height + 6 };", selector)
-                width, height, pixels = png_pixels(b.screenshot(box))
-                outside, middle = pixels[0][0], pixels[height // 2]
-                edge = [middle[x] for x in range(int(1 * ratio), int(6 * ratio))]
-                self.assertTrue(any(max(abs(a - c) for a, c in zip(p, outside)) > 100 for p in edge),
-                                f"{key}: no edge drawn beside the page's {outside}: {edge}")
+        for scheme in ("light", "dark"):
+            b.tab()
+            b.cdp("Emulation.setEmulatedMedia", features=[{"name": "forced-colors", "value": "active"},
+                                                          {"name": "prefers-color-scheme", "value": scheme}])
+            b.go(self.url)
+            self.assertEqual(b.ready(), "drawn")
+            self.assertTrue(b.js("return matchMedia('(forced-colors: active)').matches;"))
+            # Each button's edge is drawn: its outermost ring of pixels differs from the page beside it; the
+            # screen keeps its black frame, with a line between it and the page.
+            ratio = b.js("return devicePixelRatio;")
+            for key in b.js("return [...document.querySelectorAll('button[data-key], #full:not([hidden])')]"
+                            ".map((e) => e.dataset.key || e.id);") + ["screen"]:
+                with self.subTest(f"{scheme}: {key}"):
+                    selector = {"full": "#full", "screen": "#screen"}.get(key, f'button[data-key="{key}"]')
+                    box = b.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                               "return { x: r.left - 3, y: r.top - 3, width: r.width + 6, height: r.height + 6 };", selector)
+                    width, height, pixels = png_pixels(b.screenshot(box))
+                    outside, middle = pixels[0][0], pixels[height // 2]
+                    edge = [middle[x] for x in range(int(1 * ratio), int(6 * ratio))]
+                    self.assertTrue(any(max(abs(a - c) for a, c in zip(p, outside)) > 100 for p in edge),
+                                    f"{key}: no edge drawn beside the page's {outside}: {edge}")
+                    if key == "screen":
+                        self.assertEqual(middle[int(5 * ratio)], (0, 0, 0), "the screen's frame is not black")
 
     def test_the_largest_text_of_phones_keeps_the_scale_and_every_control_in_the_window(self):
         with browser.Browser(font_size=32) as big:
@@ -246,6 +254,45 @@ class Access(PageTest):
                         self.assertLessEqual(shown["page"], width, "the page is wider than the window")
                         for control in shown["controls"]:
                             self.assertTrue(0 <= control["left"] and control["right"] <= shown["width"], control)
+
+    def test_a_screen_reader_reaches_the_game_first_and_the_page_says_how_to_play_it(self):
+        b = self.browser
+        b.open(self.url)
+        ActionChains(b.driver).send_keys(Keys.TAB).perform()
+        game = b.js("""const e = document.activeElement, help = document.getElementById(e.getAttribute('aria-describedby'));
+            return { id: e.id, role: e.getAttribute('role'), name: e.getAttribute('aria-label'),
+                     help: help && help.textContent.replace(/\\s+/g, ' '),
+                     near: help && document.querySelector('main').firstElementChild.contains(help) };""")
+        self.assertEqual((game["id"], game["role"]), ("screen", "application"), "Tab reaches the game first")
+        self.assertTrue(game["name"])
+        # The reader's key that passes keys to the page, and the buttons' keys, near the top of the page.
+        self.assertTrue(game["near"], "the help is not at the top of the page")
+        for words in ("screen reader", "focus mode", "Insert+A", "Tab", "Enter or Space"):
+            self.assertIn(words, game["help"])
+        # There the game's keys play: Enter is Start, not the browser's.
+        for key, name in ((KEYBOARD["START"], "START"), (" ", None), (KEYBOARD["UP"], "UP")):
+            presses = b.js("return window.tolvane.presses;")
+            b.press(key)
+            if name:
+                b.settled(presses + 1)
+                self.assertEqual(b.js("return window.tolvane.last;"), name)
+            self.assertEqual(b.js("return [document.activeElement.id, scrollY];"), ["screen", 0])
+        # As Chromium hands them to a screen reader: the focused application with its help, and the plain
+        # live region holding the last announcement as an element of its own.
+        nodes = b.cdp("Accessibility.getFullAXTree")["nodes"]
+
+        def value(node, key):
+            return node.get(key, {}).get("value")
+
+        def props(node):
+            return {p["name"]: p["value"].get("value") for p in node.get("properties", [])}
+        game = [node for node in nodes if value(node, "role") == "application"]
+        self.assertEqual([(value(node, "name"), props(node).get("focused")) for node in game], [("The game", True)])
+        self.assertIn("Insert+A", value(game[0], "description"))
+        live = [node for node in nodes if props(node).get("live") == "polite" and value(node, "role") == "generic"]
+        self.assertEqual(len(live), 1, "one plain live region")
+        children = [node for node in nodes if node["nodeId"] in live[0].get("childIds", [])]
+        self.assertEqual([value(node, "role") for node in children], ["paragraph"])
 
     def test_tab_goes_through_the_controls_as_they_are_laid_out(self):
         b = self.browser

@@ -85,6 +85,11 @@ class App(PageTest):
         def here(address):
             return urllib.parse.urljoin(got["url"], address)
         self.assertEqual((here(manifest["start_url"]), here(manifest["scope"])), (self.url, self.url))
+        # The app is its folder, as the manifest names no id (which is taken from the host's root): two copies in
+        # two folders are two apps.
+        self.assertNotIn("id", manifest)
+        self.assertEqual(b.cdp("Page.getAppId")["appId"], self.url)
+        self.assertRegex(b.js("return document.querySelector('meta[name=description]').content;"), "66 books of the Bible")
         self.assertIn(manifest["display"], ("standalone", "fullscreen"))
         self.assertTrue(manifest["name"] and manifest["short_name"] and manifest["description"])
         page = b.js("return [getComputedStyle(document.body).backgroundColor,"

@@ -25,8 +25,25 @@ MISPLACE_THE_MAP = """
 NOT_FOUND = (404, "text/plain", b"not found")
 # A host's strict policy, which every case is served with unless it says otherwise.
 STRICT = {"Content-Security-Policy": "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'"}
+# A host that requires Trusted Types, naming the policies it allows.
+TRUSTED = "require-trusted-types-for 'script'; trusted-types "
 WASM = pathlib.Path(FOLDER, "tolvane.wasm").read_bytes()
 PAGE_JS = pathlib.Path(FOLDER, "page.js").read_bytes()
+
+
+def cut_short(kind):
+    """A page script that hands the page half of tolvane.wasm as a response of `kind` that names the whole
+    length, as engines that do not notice a broken connection do."""
+    return f"""
+        const fetched = window.fetch;
+        window.fetch = async function (resource, ...rest) {{
+          const response = await fetched.call(this, resource, ...rest);
+          if (!String(resource).endsWith('tolvane.wasm')) return response;
+          const bytes = await response.arrayBuffer();
+          return new Response(bytes.slice(0, bytes.byteLength >> 1),
+                              {{ headers: {{ 'Content-Type': '{kind}', 'Content-Length': String(bytes.byteLength) }} }});
+        }};"""
+
 
 # Each case: the replies of the server (put right again before trying again), or what the tab does.
 CASES = [
@@ -38,6 +55,10 @@ CASES = [
      "message": r"could not be loaded: its file tolvane\.wasm is damaged"},
     {"what": "the connection breaking in the middle of tolvane.wasm",
      "replies": {"/tolvane.wasm": (200, "application/wasm", WASM, len(WASM) // 2)},
+     "message": r"could not be loaded: the connection failed while tolvane\.wasm was coming"},
+    {"what": "tolvane.wasm cut short but whole to the browser", "scripts": [cut_short("application/wasm")],
+     "message": r"could not be loaded: the connection failed while tolvane\.wasm was coming"},
+    {"what": "tolvane.wasm of any type cut short but whole to the browser", "scripts": [cut_short("application/octet-stream")],
      "message": r"could not be loaded: the connection failed while tolvane\.wasm was coming"},
     {"what": "the network failing tolvane.wasm", "blocked": ["*/tolvane.wasm"],
      "message": r"could not be loaded: the connection failed while tolvane\.wasm was coming"},
@@ -55,6 +76,13 @@ CASES = [
      "message": r"could not be loaded: its file page\.js is missing or damaged"},
     {"what": "WebAssembly refused by the host's policy", "headers": {"Content-Security-Policy": "default-src 'self'"},
      "message": r"security policy \(Content-Security-Policy\) does not let it run WebAssembly.*'wasm-unsafe-eval'"},
+    {"what": "the page's files refused by the host's policy",
+     "headers": {"Content-Security-Policy": "default-src 'none'; script-src 'self'"},
+     "message": r"(?s)(?=.*page\.css \(style-src\))(?=.*tolvane\.wasm \(connect-src\))"
+                r"security policy \(Content-Security-Policy\) refuses its files"},
+    {"what": "Trusted Types without the page's policy",
+     "headers": {"Content-Security-Policy": STRICT["Content-Security-Policy"] + "; " + TRUSTED + "other"},
+     "message": r"requires Trusted Types and refuses the page's own policy.*tolvane.*trusted-types"},
     {"what": "a browser without WebAssembly", "scripts": ["delete window.WebAssembly;"],
      "message": r"cannot run the game: it has no WebAssembly"},
     {"what": "the page opened from the disk", "file": True,
@@ -155,15 +183,28 @@ class Errors(unittest.TestCase):
             b.click("#again")
             b.wait_for(LOADED_AGAIN, "the game after trying again")
 
+    def assert_plays(self, server):
+        """The page from `server` draws its title and plays a press."""
+        b = self.browser
+        b.tab()
+        b.go(server.url)
+        self.assertEqual(b.ready(), "drawn")
+        b.press(KEYBOARD["START"])
+        b.settled(1)
+        self.assertEqual(b.js("return window.tolvane.rows();"), journey()[1]["rows"])
+
+    def test_a_host_that_requires_trusted_types_and_allows_the_pages_policy_plays_it(self):
+        b = self.browser
+        policy = STRICT["Content-Security-Policy"] + "; " + TRUSTED + "tolvane"
+        with browser.Server(FOLDER, headers={"Content-Security-Policy": policy}) as server:
+            self.assert_plays(server)
+            b.wait_for("return navigator.serviceWorker.controller !== null;", "the service worker")
+            self.assertEqual(b.errors(), [])
+
     def test_a_server_may_send_the_module_as_any_type_of_file(self):
         b = self.browser
         with browser.Server(FOLDER, {"/tolvane.wasm": (200, "application/octet-stream", WASM)}) as server:
-            b.tab()
-            b.go(server.url)
-            self.assertEqual(b.ready(), "drawn")
-            b.press(KEYBOARD["START"])
-            b.settled(1)
-            self.assertEqual(b.js("return window.tolvane.rows();"), journey()[1]["rows"])
+            self.assert_plays(server)
             # The page's own requests: the service worker stores its copy later.
             self.assertEqual([address for address in b.requests() if address.endswith("/tolvane.wasm")],
                              [server.url + "tolvane.wasm"])

@@ -25,6 +25,15 @@ VIEWPORTS = [
     ("a full HD screen", {"width": 1920, "height": 1080, "deviceScaleFactor": 1}, 4, None),
     ("a PC window at 150 % zoom", {"width": 853, "height": 533, "deviceScaleFactor": 1.5}, 3, None),
     ("a PC window at 200 % zoom", {"width": 640, "height": 400, "deviceScaleFactor": 2}, 3, None),
+    ("a folding phone sideways", {"width": 653, "height": 280, "deviceScaleFactor": 2, **PHONE}, 2, "side"),
+    ("a phone sideways under the browser's bars", {"width": 568, "height": 270, "deviceScaleFactor": 3, **PHONE}, 3, "side"),
+    ("a PC window at 300 % zoom", {"width": 427, "height": 267, "deviceScaleFactor": 3}, 1, "side"),
+]
+
+# Windows too short for the picture and every button: the picture in the first view, the buttons under it.
+SHORT = [
+    ("a short window", {"width": 500, "height": 300, "deviceScaleFactor": 1}, 1),
+    ("a PC window at 400 % zoom", {"width": 320, "height": 200, "deviceScaleFactor": 4}, 4),
 ]
 
 # Where the picture and the buttons are, in CSS pixels of the page, and the first view.
@@ -138,33 +147,46 @@ class Page(PageTest):
             const rows = document.getElementById('rows'), said = document.getElementById('said');
             return { rows: [...rows.children].map((row) => row.textContent), rowsLabel: rows.getAttribute('aria-label'),
                      rowsLive: rows.getAttribute('aria-live'), role: said.getAttribute('role'),
-                     label: said.getAttribute('aria-label') };""")
+                     live: said.getAttribute('aria-live') };""")
         self.assertEqual(regions["rows"], b.js("return window.tolvane.rows();"))
         self.assertEqual(regions["rows"][5], "Acts")
         self.assertTrue(regions["rowsLabel"])
         self.assertIsNone(regions["rowsLive"], "the rows are read, not announced")
-        self.assertIn(regions["role"], ("status", "log"))
-        self.assertTrue(regions["label"], "the live region has a name")
+        # A plain live region: a status region's changes may be dropped by a reader.
+        self.assertEqual((regions["role"], regions["live"]), (None, "polite"))
 
+        # Each change, in order: an announcement (the element it added) or a row.
         b.js("""
             window.changed = new Set();
             window.said = [];
+            window.order = [];
+            window.added = new Set();
             const rows = document.getElementById('rows'), said = document.getElementById('said');
             new MutationObserver((records) => {
-              for (const record of records) window.changed.add([...rows.children].indexOf(record.target));
-            }).observe(rows, { childList: true, subtree: true, characterData: true });
-            new MutationObserver(() => window.said.push(said.textContent))
-              .observe(said, { childList: true, subtree: true, characterData: true });""")
+              for (const record of records) {
+                if (rows.contains(record.target)) {
+                  window.changed.add([...rows.children].indexOf(record.target));
+                  window.order.push('rows');
+                } else {
+                  for (const node of record.addedNodes) window.added.add(node);
+                  window.said.push(said.textContent);
+                  window.order.push('said');
+                }
+              }
+            }).observe(document.getElementById('game'), { childList: true, subtree: true, characterData: true });""")
         self.play("UP")
         self.assertEqual(b.js("return [...window.changed];"), [5], "only the rows that change are replaced")
         self.assertEqual(b.js("return document.getElementById('rows').children[5].textContent;"), "Amos")
         self.assertEqual(b.js("return window.said;"), ["Amos"])
-        # A press that changes many rows is still one announcement; one that changes none is none.
+        self.assertEqual(b.js("return window.order;"), ["said", "rows"], "the announcement comes first")
+        # A press that changes many rows is still one announcement; one that changes none is none. Each
+        # is a new element of its own, the one in the region.
         self.play("START")
         self.play("L")
         said = b.js("return window.said;")
         self.assertEqual(len(said), 2, said)
         self.assertRegex(said[1], "(?i)reset")
+        self.assertEqual(b.js("return [window.added.size, document.getElementById('said').children.length];"), [2, 1])
 
     def test_every_window_gets_the_largest_whole_scale_with_every_button_in_view(self):
         b = self.browser
@@ -194,6 +216,43 @@ class Page(PageTest):
                                      "the page is wider than the window")
                 png = base64.b64encode(b.screenshot()).decode()
                 self.assertIsNone(b.js(SAME_PICTURE, png, scale))
+
+    def test_a_window_too_short_for_every_button_keeps_the_picture_in_view_and_the_buttons_under_it(self):
+        b = self.browser
+        for what, viewport, least in SHORT:
+            with self.subTest(what):
+                b.open(self.url, viewport)
+                layout = b.js(LAYOUT)
+                picture, view = layout["picture"], layout["view"]
+                self.assertGreaterEqual(layout["fitted"]["scale"], least)
+                self.assertTrue(picture["top"] >= 0 and picture["bottom"] <= view["height"], f"the picture {picture}")
+                for name, button in [("picture", picture)] + sorted(layout["buttons"].items()):
+                    self.assertTrue(button["left"] >= 0 and button["right"] <= view["width"] and button["top"] >= 0,
+                                    f"{name} {button} is out of reach of {view}")
+                self.assertLessEqual(b.js("return document.documentElement.scrollWidth;"), viewport["width"],
+                                     "the page scrolls sideways")
+                # Scrolled to, Start is pressed.
+                b.click('button[data-key="START"]')
+                b.settled(1)
+                self.assertEqual(b.js("return window.tolvane.last;"), "START")
+
+    def test_the_line_that_the_game_is_not_kept_is_in_view_with_every_button(self):
+        # In windows with room for it: a folding phone sideways has none, and there the buttons come first.
+        b = self.browser
+        blocked = "Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('no', 'SecurityError'); } });"
+        for what, viewport, _, _ in VIEWPORTS[:2] + VIEWPORTS[5:7]:
+            with self.subTest(what):
+                b.tab(viewport, scripts=[blocked])
+                b.go(self.url)
+                self.assertEqual(b.ready(), "drawn")
+                line = b.wait_for("const line = document.getElementById('kept'); return line && line.textContent;", "the line")
+                self.assertRegex(line, "not let the page keep the game")
+                shown = b.js("""const r = document.getElementById('kept').getBoundingClientRect();
+                    return { line: { top: r.top, bottom: r.bottom }, ...(() => { %s })() };""" % LAYOUT)
+                view = shown["view"]
+                self.assertTrue(0 <= shown["line"]["top"] and shown["line"]["bottom"] <= view["height"], shown["line"])
+                for name, button in sorted(shown["buttons"].items()):
+                    self.assertTrue(button["top"] >= 0 and button["bottom"] <= view["height"], f"{name} {button}")
 
     def test_turning_the_phone_keeps_the_game_and_lays_it_out_again(self):
         b = self.browser

@@ -1,6 +1,7 @@
 """make serve and a first visit: each file sent as its brotli or gzip copy with the headers that a service
-worker's page needs and the page's preloads, each file moved once on a first visit, and a first paint that
-is the final layout."""
+worker's page needs and the page's preloads, conditional requests answered by tag as the standard compares
+them, 200 clients at once all served on kept-alive connections, each file moved once on a first visit, and
+a first paint that is the final layout."""
 
 import os
 import threading
@@ -8,6 +9,7 @@ import unittest
 import urllib.error
 import urllib.request
 
+import clients
 import serve
 from support import FOLDER, PHONE, browser
 
@@ -87,6 +89,21 @@ class Serving(unittest.TestCase):
         for path in ("tolvane.wasm.gz", "nothing.js", "..%2f..%2fetc/passwd", "../README.md"):
             with self.subTest(path):
                 self.assertEqual(self.get(url + path)[0], 404)
+
+    def test_a_copy_the_browser_has_is_named_by_its_tag_weak_or_strong_or_by_a_star(self):
+        _, url = self.start()
+        tag = self.get(url + "page.js")[1]["ETag"]
+        cases = [(tag, 304), ("W/" + tag, 304), (f'"other", W/{tag}', 304), ("*", 304),
+                 ('"other"', 200), ('W/"other"', 200)]
+        for header, status in cases:
+            with self.subTest(header):
+                self.assertEqual(self.get(url + "page.js", **{"If-None-Match": header})[0], status)
+
+    def test_two_hundred_clients_at_once_are_all_served_on_kept_connections(self):
+        httpd, _ = self.start()
+        for statuses, kept, _ in clients.at_once(httpd.server_address[1], clients.PAGE):
+            self.assertEqual(statuses, [200] * len(clients.PAGE))
+            self.assertTrue(kept, "the server closed a connection")
 
     def first_visit(self, httpd, url):
         """A first visit until the service worker has stored the page: the bytes of each answer's body

@@ -6,13 +6,16 @@ the page resumes are those of tolvane-journals (TOLVANE_JOURNALS, by default in 
 
 import gzip
 import os
+import socket
 import statistics
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 try:
+    import clients
     import serve
     from browser import KEYBOARD, Browser, Server
 except ImportError as error:
@@ -34,7 +37,7 @@ PUT_JOURNAL = """
     }
     localStorage.setItem(`${key} size`, String(bytes.length));"""
 KEPT_SIZE = """return Number(localStorage.getItem(`tolvane journal ${new URL('./', location.href).href} size`));"""
-SERVED_GOAL, SHIFT_GOAL, WIRE_GOAL = 1800, 0.05, 1.05
+SERVED_GOAL, SHIFT_GOAL, WIRE_GOAL, CLIENTS_GOAL = 1800, 0.05, 1.05, 2000
 # A slow phone on a slow network: its processor six times slower, 400 ms round trips, 400 kbit/s each way.
 SLOW_PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True, "touch": True}
 SLOW_NETWORK = {"offline": False, "latency": 400, "downloadThroughput": 400_000 / 8, "uploadThroughput": 400_000 / 8}
@@ -157,6 +160,29 @@ def served_figures(browser, folder):
            f"largest of {SERVED_LOADS}")
 
 
+def clients_figure(folder):
+    """200 clients at once on make serve's server, in a process of its own as make serve runs it, each
+    asking for the page's files on one connection."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        port = probe.getsockname()[1]
+    server = subprocess.Popen([sys.executable, serve.__file__, folder, str(port)], stderr=subprocess.DEVNULL)
+    try:
+        for _ in range(200):
+            try:
+                socket.create_connection(("127.0.0.1", port)).close()
+                break
+            except OSError:
+                time.sleep(0.05)
+        results = clients.at_once(port, clients.PAGE)
+    finally:
+        server.terminate()
+        server.wait()
+    served = sum(statuses.count(200) for statuses, _, _ in results)
+    report("200 clients at once from make serve, the last one served", 1000 * max(t for _, _, t in results), "ms",
+           CLIENTS_GOAL, f"{CLIENTS_GOAL:,} ms", f"{served:,} of {len(results) * len(clients.PAGE):,} requests answered")
+
+
 def sent_size(folder, path):
     """The bytes of a path's file as make serve sends it to Chromium: its brotli copy where it has one."""
     name = os.path.join(folder, path.lstrip("/").split("?")[0] or "index.html")
@@ -251,6 +277,7 @@ def main():
             print(f"Web page {folder} in headless Chromium {browser.version} (times from the page's clock):")
             load_figures(browser, server)
             served_figures(browser, folder)
+            clients_figure(folder)
             second_visit_figures(browser, folder)
             key_figure(browser, server)
             resume_figures(browser, folder, journals)

@@ -1,12 +1,14 @@
-"""make serve: the built page's folder over HTTP on the loopback interface, each file as its brotli or gzip
-copy where the browser takes it (Content-Encoding, Vary), with a validator for conditional requests and
-no-cache throughout, so that a page never mixes the files of two builds from the HTTP cache. A page goes
-out with a Link header that preloads the files its head names, so that they are asked for before the
-page itself has come.
+"""make serve: a preview server for this machine, the built page's folder over HTTP/1.1 (kept-alive
+connections, a thread each) on the loopback interface, each file as its brotli or gzip copy where the
+browser takes it (Content-Encoding, Vary), with a validator for conditional requests and no-cache
+throughout, so that a page never mixes the files of two builds from the HTTP cache. A page goes out with
+a Link header that preloads the files its head names, so that they are asked for before the page itself
+has come. ADDRESS (127.0.0.1 unless given) is the address it listens on.
 
     /usr/bin/python3 tools/web/serve.py FOLDER [PORT] [ADDRESS]"""
 
 import email.utils
+import functools
 import hashlib
 import html.parser
 import http.server
@@ -33,6 +35,7 @@ def accepted(header):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     folder = "."
+    protocol_version = "HTTP/1.1"
     server_version = "tolvane-serve"
     sys_version = ""
 
@@ -63,11 +66,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if name_ in takes and os.path.isfile(full + suffix):
                 coding, served = name_, full + suffix
                 break
-        with open(served, "rb") as f:
-            data = f.read()
-        tag = '"' + hashlib.sha256(data).hexdigest()[:32] + '"'
-        modified = email.utils.formatdate(os.stat(served).st_mtime, usegmt=True)
-        status = 304 if self.server.conditional and self.unchanged(tag, os.stat(served).st_mtime) else 200
+        data, tag, stat = read(served)
+        modified = email.utils.formatdate(stat.st_mtime, usegmt=True)
+        status = 304 if self.server.conditional and self.unchanged(tag, stat.st_mtime) else 200
         self.send_response(status)
         self.send_header("Content-Type", kind)
         if coding:
@@ -79,8 +80,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Last-Modified", modified)
         self.send_header("X-Content-Type-Options", "nosniff")
         if kind.startswith("text/html"):
-            with open(full, "rb") as f:
-                links = preloads(f.read().decode("utf-8", "replace"))
+            links = preloads(read(full)[0].decode("utf-8", "replace"))
             if links:
                 self.send_header("Link", links)
         if status == 304:
@@ -97,7 +97,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         """Whether the request's validators name this copy: its tag, or else a date not before its own
         (the browser's own requests for the page's icon ask by date only)."""
         if "If-None-Match" in self.headers:
-            return tag in [t.strip() for t in self.headers["If-None-Match"].split(",")]
+            return matches(self.headers["If-None-Match"], tag)
         try:
             since = email.utils.parsedate_to_datetime(self.headers.get("If-Modified-Since", ""))
         except (TypeError, ValueError):
@@ -114,6 +114,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.server.quiet:
             return
         super().log_message(*args)
+
+
+def read(path):
+    """A file's bytes, its tag and its status, read from the disk once for each time and size it has."""
+    stat = os.stat(path)
+    return (*contents(path, stat.st_mtime_ns, stat.st_size), stat)
+
+
+@functools.lru_cache(maxsize=64)
+def contents(path, mtime, size):
+    with open(path, "rb") as f:
+        data = f.read()
+    return data, '"' + hashlib.sha256(data).hexdigest()[:32] + '"'
+
+
+def matches(header, tag):
+    """Whether an If-None-Match header names `tag` (a strong one): `*`, or the same tag, weak or not (the weak
+    comparison that If-None-Match asks for)."""
+    if header.strip() == "*":
+        return True
+    return tag in [t.strip().removeprefix("W/") for t in header.split(",")]
 
 
 class Head(html.parser.HTMLParser):
@@ -147,12 +168,17 @@ def preloads(page):
     return ", ".join(head.links)
 
 
+class Server(http.server.ThreadingHTTPServer):
+    # Connections waiting to be taken: enough for a few hundred browsers' worth at once.
+    request_queue_size = 1024
+
+
 def server(folder, port=0, address="127.0.0.1", quiet=True, conditional=True):
     """The server, not yet serving (serve_forever starts it), on `port` (0: one the system picks). It
     keeps in `sent` each answer's path, status and body bytes; with `conditional` false it answers
     conditional requests with the whole file."""
     handler = type("FolderHandler", (Handler,), {"folder": folder})
-    httpd = http.server.ThreadingHTTPServer((address, port), handler)
+    httpd = Server((address, port), handler)
     httpd.daemon_threads = True
     httpd.quiet = quiet
     httpd.conditional = conditional

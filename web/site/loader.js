@@ -27,15 +27,35 @@
     again.focus({ preventScroll: true });
   }
 
-  // The host's security policy refusing WebAssembly, as the browser reports it.
+  // What the host's security policy refused, as the browser reports it: WebAssembly, or a file by the
+  // directive that refused it (style-src-elem is the host's style-src). What it refused before this
+  // script ran (the style sheet) only the browser's reports still hold.
   const refused = [];
   document.addEventListener('securitypolicyviolation', (event) => refused.push(event));
+  const report = (list) => refused.push(...list.map(({ body }) => ({ blockedURI: body.blockedURL,
+                                                                     effectiveDirective: body.effectiveDirective })));
+  const reports = window.ReportingObserver && new ReportingObserver(report, { types: ['csp-violation'], buffered: true });
+  if (reports) reports.observe();
+  const fileOf = (uri) => {
+    try {
+      return new URL(uri).pathname.split('/').pop() || 'the page';
+    } catch (error) {
+      return null;
+    }
+  };
 
   // page.js calls fail with what went wrong, or settled once the title is drawn.
   window.tolvaneLoad = {
     fail(text) { clearTimeout(slow); say(text, true); },
     settled() { clearTimeout(slow); },
     wasmRefused: () => refused.some((event) => event.blockedURI === 'wasm-eval' || /wasm/.test(event.sample || '')),
+    filesRefused: () => {
+      if (reports) report(reports.takeRecords());
+      return refused.filter((event) => fileOf(event.blockedURI)).map((event) => ({
+        file: fileOf(event.blockedURI),
+        directive: (event.effectiveDirective || event.violatedDirective || '').split(' ')[0].replace(/-(elem|attr)$/, ''),
+      }));
+    },
   };
 
   // Fresh copies of the files first, so that the reload cannot take a bad one from the cache; while

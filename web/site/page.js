@@ -22,6 +22,22 @@
   const padLine = document.getElementById('gamepad');
   const rowLines = [];
 
+  // A host that requires Trusted Types may allow the page's own policy, "tolvane", in its trusted-types
+  // list; it passes the page's two script addresses only. Without it the addresses stay plain strings.
+  const SCRIPTS = ['tolvane.js', 'sw.js'];
+  let policy = null;
+  try {
+    policy = window.trustedTypes && window.trustedTypes.createPolicy('tolvane', {
+      createScriptURL: (address) => {
+        if (!SCRIPTS.includes(address)) throw new TypeError(`${address} is not a script of the page`);
+        return address;
+      },
+    });
+  } catch (error) {
+    policy = null;
+  }
+  const scriptAddress = (address) => (policy ? policy.createScriptURL(address) : address);
+
   // The keys of the key table, by the name a browser gives them, and the letters also by their place
   // on the keyboard, for layouts that have no such letter; and the gamepad's buttons by number.
   const byKey = new Map(), byPlace = new Map(), byNumber = new Map();
@@ -77,15 +93,20 @@
   }
 
   // The picture, the rows, and what the press told a player who hears or reads the screen (null:
-  // nothing), said at once in one announcement.
+  // nothing), said at once in one announcement: a new element, which every engine reports, put there
+  // before the rows change, so that no reader drops it for coming too soon after another change.
   function show(rgba, text, told) {
     image.data.set(rgba);
     context.putImageData(image, 0, 0);
+    if (told !== null) {
+      const announcement = document.createElement('p');
+      announcement.textContent = told;
+      said.replaceChildren(announcement);
+    }
     // Each row ends in a line feed.
     const lines = String.fromCharCode.apply(null, text).split('\n').slice(0, -1);
     while (rowLines.length < lines.length) rowLines.push(rowsBox.appendChild(document.createElement('div')));
     for (let r = 0; r < lines.length; r++) if (lines[r] !== rows[r]) rowLines[r].textContent = lines[r];
-    if (told !== null) said.textContent = told;
     rows = lines;
     if (state === 'loading') {
       state = 'live';
@@ -103,7 +124,11 @@
   // or an insecure origin, nor in a browser without service workers); elsewhere the page plays as it is.
   function keepForOffline() {
     if (!('serviceWorker' in navigator)) return;
-    navigator.serviceWorker.register('sw.js').catch(() => {});
+    try {
+      navigator.serviceWorker.register(scriptAddress('sw.js')).catch(() => {});
+    } catch (error) {
+      return;  // a host's Trusted Types that refuse the page's policy
+    }
     if (navigator.serviceWorker.controller) navigator.serviceWorker.controller.postMessage('open');
   }
 
@@ -120,13 +145,18 @@
       const inside = document.fullscreenElement === game;
       fullButton.setAttribute('aria-label', inside ? 'Leave full screen' : 'Full screen');
       fullButton.classList.toggle('inside', inside);
+      // Enter is Start again, not the button once more.
+      if (document.activeElement === fullButton) screen.focus({ preventScroll: true });
       fit();
     });
   }
 
-  // Layout: the largest whole scale, in device pixels, at which the screen and every button are in
-  // the first view, held upright or, in a wide window where that gives a larger picture, sideways.
-  // The view is the window's, or in full screen the game's own box.
+  // Layout: the largest whole scale, in device pixels, at which the screen, every button and the kept
+  // game's line are in the first view, held upright or, in a wide window where that gives a larger
+  // picture, sideways; where none is, the same without the line; and where nothing fits, the largest at
+  // which the screen is in the first view and the rest within its width, under it, sideways where that
+  // is as large. The view is the window's, or in full screen the game's own box.
+  const FITS = [{ line: true }, { line: false }, { scrolled: true }];
   function view() {
     const full = document.fullscreenElement;
     if (!full) {
@@ -137,12 +167,14 @@
     return { width: full.clientWidth, height: full.clientHeight, x: -box.left - full.clientLeft, y: -box.top - full.clientTop };
   }
 
-  function firstView() {
+  function inView({ line, scrolled }) {
     const { width, height, x, y } = view();
-    return [screen, ...padButtons, fullButton].every((element) => {
+    const lines = line && !document.fullscreenElement ? document.querySelectorAll('.kept') : [];
+    return [screen, ...padButtons, fullButton, ...lines].every((element) => {
       if (element.hidden) return true;
       const box = element.getBoundingClientRect();
-      return box.left + x >= 0 && box.top + y >= 0 && box.right + x <= width && box.bottom + y <= height;
+      const below = scrolled && element !== screen;
+      return box.left + x >= 0 && box.top + y >= 0 && box.right + x <= width && (below || box.bottom + y <= height);
     });
   }
 
@@ -151,10 +183,10 @@
     screen.style.setProperty('--k', scale / ratio);
   }
 
-  function largest(how, most, ratio) {
+  function largest(how, most, ratio, fits) {
     for (let scale = most; scale >= 1; scale--) {
       setLayout(how, scale, ratio);
-      if (firstView()) return scale;
+      if (inView(fits)) return scale;
     }
     return 0;
   }
@@ -165,13 +197,20 @@
     const most = Math.max(1, Math.floor(width * ratio / WIDTH));
     page.dataset.intro = 'below';
     for (const name of ['--nudge-x', '--nudge-y', '--tx', '--ty']) screen.style.setProperty(name, '0px');
-    const upright = largest('upright', most, ratio);
-    const side = width > height ? largest('side', most, ratio) : 0;
-    const how = side > upright || (!upright && width > height) ? 'side' : 'upright';
-    const scale = Math.max(upright, side, 1);
+    let how = 'upright', scale = 1, fitted = FITS[2];
+    for (const fits of FITS) {
+      const upright = largest('upright', most, ratio, fits);
+      const side = width > height ? largest('side', most, ratio, fits) : 0;
+      if (upright || side) {
+        how = side > upright || (fits.scrolled && side === upright) ? 'side' : 'upright';
+        scale = Math.max(upright, side);
+        fitted = fits;
+        break;
+      }
+    }
     setLayout(how, scale, ratio);
     page.dataset.intro = 'above';
-    if (!firstView()) page.dataset.intro = 'below';
+    if (fitted.scrolled || !inView(fitted)) page.dataset.intro = 'below';
     // Every console pixel on whole device pixels: the screen moved up and left until the picture's
     // corner is on a whole CSS pixel, where boxes are drawn, and the picture on from there to a device pixel.
     const box = canvas.getBoundingClientRect(), room = view();
@@ -181,11 +220,15 @@
     screen.style.setProperty('--nudge-y', Math.floor(y) - y + 'px');
     screen.style.setProperty('--tx', onward(Math.floor(x)));
     screen.style.setProperty('--ty', onward(Math.floor(y)));
-    layout = { how, scale, ratio, width, height };
+    layout = { how, scale, ratio, width, height, scrolled: Boolean(fitted.scrolled) };
   }
   setUpFullScreen();
   fit();
   window.addEventListener('resize', turned);
+  // The kept game's line, put under the game by keep.js, is laid out with it.
+  new MutationObserver((changes) => {
+    if (changes.some((change) => [...change.addedNodes].some((node) => node.classList && node.classList.contains('kept')))) fit();
+  }).observe(page, { childList: true });
 
   // A phone turned after the page was scrolled: the game is brought back into view.
   function turned() {
@@ -340,28 +383,60 @@
   const wasm = fetch('tolvane.wasm');
   wasm.catch(() => {});
 
+  const BROKEN = 'the connection failed while tolvane.wasm was coming';
+
+  // The bytes of a body as they come, or -1 where the connection breaks.
+  async function received(body) {
+    const reader = body.getReader();
+    let total = 0;
+    try {
+      for (let part = await reader.read(); !part.done; part = await reader.read()) total += part.value.byteLength;
+      return total;
+    } catch (error) {
+      return -1;
+    }
+  }
+
+  // A body shorter than the length the server gave is a broken connection, which some engines hand over
+  // as a whole response; a compressed body's length is not that of its bytes, and is not checked.
   async function instantiate(imports) {
     const response = await wasm;
     if (!response.ok) throw new LoadError(`its file tolvane.wasm is missing (the server answered ${response.status})`);
     const type = response.headers.get('Content-Type') || '';
+    const length = response.headers.get('Content-Encoding') ? NaN : Number(response.headers.get('Content-Length') || NaN);
     if (typeof WebAssembly.instantiateStreaming === 'function' && /^application\/wasm\b/i.test(type)) {
-      return WebAssembly.instantiateStreaming(response, imports);
+      const came = Number.isFinite(length) && response.body ? received(response.clone().body) : null;
+      try {
+        return await WebAssembly.instantiateStreaming(response, imports);
+      } catch (error) {
+        if (came && await came < length) throw new LoadError(BROKEN);
+        throw error;
+      }
     }
     const bytes = await response.arrayBuffer();
+    if (bytes.byteLength < length) throw new LoadError(BROKEN);
     if (!bytes.byteLength) throw new LoadError('its file tolvane.wasm is empty');
     return WebAssembly.instantiate(bytes, imports);
   }
 
-  function loadFailure(error) {
+  // A refused fetch comes as a failed connection; the browser's report of the refusal may come after it.
+  async function loadFailure(error) {
     if (error instanceof LoadError) return couldNot(error.message);
+    if (error instanceof TypeError) await new Promise((later) => setTimeout(later, 100));
     if (load.wasmRefused() || /Content Security Policy/i.test(String(error && error.message))) {
       return couldNot('this site\'s security policy (Content-Security-Policy) does not let it run WebAssembly. '
         + 'The site must allow it with \'wasm-unsafe-eval\' in the policy\'s script-src');
     }
+    const refused = load.filesRefused();
+    if (refused.some(({ file }) => file === 'tolvane.wasm')) {
+      const files = [...new Set(refused.map(({ file, directive }) => `${file} (${directive})`))].join(', ');
+      return couldNot(`this site's security policy (Content-Security-Policy) refuses its files ${files}. `
+        + 'The site must allow them with \'self\' in those directives');
+    }
     if (error instanceof WebAssembly.CompileError || error instanceof WebAssembly.LinkError) {
       return couldNot('its file tolvane.wasm is damaged');
     }
-    return couldNot('the connection failed while tolvane.wasm was coming');
+    return couldNot(BROKEN);
   }
 
   // The kept game, this page's once the page before has let it go. A long one is said to be resuming
@@ -400,6 +475,7 @@
     }
     document.getElementById('again').hidden = true;
     message.hidden = false;
+    here.focus({ preventScroll: true });
   }
 
   // A kept journal that stops the board as it is replayed is dropped, and the page loads again with a new game.
@@ -435,7 +511,7 @@
         } catch (error) {
           if (!resumeStopped()) throw error;
         }
-      }, (error) => fail(loadFailure(error)));
+      }, (error) => loadFailure(error).then(fail));
       return {};
     },
     print: (text) => console.log(text),
@@ -460,7 +536,13 @@
   });
 
   const script = document.createElement('script');
-  script.src = 'tolvane.js';
+  try {
+    script.src = scriptAddress('tolvane.js');
+  } catch (error) {
+    fail(couldNot('this site\'s security policy (Content-Security-Policy) requires Trusted Types and refuses '
+      + 'the page\'s own policy. The site must name it, tolvane, in the policy\'s trusted-types list'));
+    return;
+  }
   script.onerror = () => fail(couldNot('its file tolvane.js is missing, or the connection failed'));
   // tolvane.js asks for its module as it runs: one that did not is empty or damaged.
   script.onload = () => {
