@@ -167,28 +167,64 @@ TEST(Journal, StaysBoundedOverLongPlay) {
     EXPECT_LT(player.keptPresses(), 5000u);
 }
 
-TEST(JournalBytes, EncodeAndDecodeEveryShapeOfPress) {
-    Press chord = tap(keypad::A | keypad::B);
-    Press staged;
-    staged.count = 3;
-    staged.stages[0] = {keypad::B, 3};
-    staged.stages[1] = {keypad::A | keypad::B, 0};
-    staged.stages[2] = {keypad::DOWN, 100000};
-    Press nothing = tap(0);
+Press staged(std::initializer_list<board::Stage> stages) {
+    Press p;
+    for (const board::Stage &stage : stages) p.stages[p.count++] = stage;
+    return p;
+}
+
+Bytes journalOf(std::initializer_list<Press> presses) {
     Bytes bytes(board::journal::HEADER, board::journal::HEADER + 4);
-    for (const Press &p : {tap(keypad::L), chord, staged, nothing}) board::journal::encode(p, bytes);
-    EXPECT_EQ(bytes.size(), 4u + 2 + 2 + (2 + 1) + (2 + 1) + (2 + 3) + 2);
-    const board::journal::Decoded d = board::journal::decode(bytes.data(), bytes.size());
-    ASSERT_EQ(d.reading, Reading::RESUMED);
-    ASSERT_EQ(d.presses.size(), 4u);
-    EXPECT_EQ(d.whole, bytes.size());
-    const Press &s = d.presses[2];
-    ASSERT_EQ(s.count, 3);
-    for (int i = 0; i < 3; i++) {
-        EXPECT_EQ(s.stages[i].held, staged.stages[i].held);
-        EXPECT_EQ(s.stages[i].reads, staged.stages[i].reads);
+    for (const Press &p : presses) board::journal::encode(p, bytes);
+    return bytes;
+}
+
+// Each press is read back as it was written, its record as long as its reads need.
+TEST(JournalBytes, EncodeAndDecodeEveryShapeOfPress) {
+    using namespace keypad;
+    const struct {
+        Press press;
+        size_t bytes;
+    } cases[] = {
+        {tap(L), 2},
+        {tap(A | B), 2},
+        {tap(0), 2},
+        {staged({{B, 2}}), 2 + 1},
+        {staged({{B, 127}}), 2 + 1},
+        {staged({{B, 128}}), 2 + 2},
+        {staged({{B, 16383}}), 2 + 2},
+        {staged({{B, 16384}}), 2 + 3},
+        {staged({{B, board::MAX_READS}}), 2 + 3},
+        {staged({{B, 3}, {A | B, 1}, {DOWN, 100}}), (2 + 1) + 2 + (2 + 1)},
+        {staged({{A, 1}, {B, 1}, {A, 1}, {B, 1}, {A, 1}, {B, 1}, {A, 1}, {B, 1}}), 8 * 2},
+    };
+    for (const auto &c : cases) {
+        const Bytes bytes = journalOf({c.press, tap(UP)});
+        EXPECT_EQ(bytes.size(), 4 + c.bytes + 2);
+        const board::journal::Decoded d = board::journal::decode(bytes.data(), bytes.size());
+        ASSERT_EQ(d.reading, Reading::RESUMED);
+        EXPECT_EQ(d.presses, 2u);
+        EXPECT_EQ(d.whole, bytes.size());
+        board::journal::Reader reader(bytes.data(), d.whole);
+        Press read;
+        ASSERT_TRUE(reader.next(read));
+        EXPECT_EQ(reader.at(), 4 + c.bytes);
+        ASSERT_EQ(read.count, c.press.count);
+        for (int i = 0; i < read.count; i++) {
+            EXPECT_EQ(read.stages[i].held, c.press.stages[i].held) << "stage " << i << " of " << c.bytes << " bytes";
+            EXPECT_EQ(read.stages[i].reads, c.press.stages[i].reads) << "stage " << i << " of " << c.bytes << " bytes";
+        }
+        ASSERT_TRUE(reader.next(read));
+        EXPECT_EQ(read.stages[0].held, UP);
+        EXPECT_FALSE(reader.next(read));
     }
-    EXPECT_EQ(d.presses[1].stages[0].held, keypad::A | keypad::B);
+}
+
+// What the bytes would not read back, encode does not write.
+TEST(JournalBytesDeathTest, EncodeRefusesWhatNoJournalHolds) {
+    const Press refused[] = {Press{}, staged({{keypad::A, 0}}), staged({{keypad::A, -1}}),
+                             staged({{keypad::A, 1}, {keypad::B, board::MAX_READS + 1}})};
+    for (const Press &p : refused) EXPECT_DEATH(journalOf({p}), "no journal can hold");
 }
 
 // What is read from stored bytes: a record cut short is dropped and nothing before it.
@@ -211,6 +247,7 @@ TEST(JournalBytes, ReadsCutShortDamagedAndForeignBytes) {
         {"a press and half a word", with({0x01, 0x00, 0x02}), Reading::RESUMED, 1, 6},
         {"a stage whose reads are cut short", with({0x01, 0x00, 0x01, 0xA0, 0x80}), Reading::RESUMED, 1, 6},
         {"a press whose last stage is missing", with({0x01, 0x00, 0x01, 0xC0}), Reading::RESUMED, 1, 6},
+        {"the most reads", with({0x08, 0xA0, 0x80, 0x80, 0x04}), Reading::RESUMED, 1, 9},
         {"garbage", {'h', 'e', 'l', 'l', 'o', '!'}, Reading::DAMAGED, 0, 0},
         {"a short garbage", {'x'}, Reading::DAMAGED, 0, 0},
         {"another version", {'T', 'V', 'J', 2, 0x01, 0x00}, Reading::OTHER_FORMAT, 0, 0},
@@ -219,13 +256,34 @@ TEST(JournalBytes, ReadsCutShortDamagedAndForeignBytes) {
         {"nine stages", with({0x01, 0xC0, 0x01, 0xC0, 0x01, 0xC0, 0x01, 0xC0, 0x01, 0xC0, 0x01, 0xC0, 0x01, 0xC0,
                               0x01, 0xC0, 0x01, 0x80}),
          Reading::DAMAGED, 0, 0},
-        {"reads past the largest", with({0x01, 0xA0, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F}), Reading::DAMAGED, 0, 0},
+        {"a stage of no reads", with({0x01, 0xA0, 0x00}), Reading::DAMAGED, 0, 0},
+        {"one read past the most", with({0x08, 0xA0, 0x81, 0x80, 0x04}), Reading::DAMAGED, 0, 0},
+        {"Start held 2^31 - 1 reads", with({0x08, 0xA0, 0xFF, 0xFF, 0xFF, 0xFF, 0x07}), Reading::DAMAGED, 0, 0},
+        {"Start held 2^31 - 1 reads, cut short", with({0x08, 0xA0, 0xFF, 0xFF, 0xFF}), Reading::DAMAGED, 0, 0},
     };
     for (const Case &c : cases) {
         const board::journal::Decoded d = board::journal::decode(c.bytes.data(), c.bytes.size());
         EXPECT_EQ(d.reading, c.reading) << c.what;
-        EXPECT_EQ(d.presses.size(), c.presses) << c.what;
+        EXPECT_EQ(d.presses, c.presses) << c.what;
         EXPECT_EQ(d.whole, c.whole) << c.what;
+    }
+}
+
+// Journals whose replay would pass its budget are damaged, found before anything is played.
+TEST(JournalBytes, PastTheReplayBudgetIsDamaged) {
+    const Press longest = staged({{keypad::A, board::MAX_READS}, {keypad::B, board::MAX_READS},
+                                  {keypad::A, board::MAX_READS}, {keypad::B, board::MAX_READS},
+                                  {keypad::A, board::MAX_READS}, {keypad::B, board::MAX_READS},
+                                  {keypad::A, board::MAX_READS}, {keypad::B, board::MAX_READS}});
+    const uint64_t perPress = 8 * board::MAX_READS;
+    Bytes reads = journalOf({});
+    for (uint64_t n = 0; n < board::journal::MAX_TOTAL_READS / perPress; n++) board::journal::encode(longest, reads);
+    Bytes presses = journalOf({});
+    for (size_t n = 0; n < board::journal::MAX_PRESSES; n++) board::journal::encode(tap(keypad::B), presses);
+    for (Bytes *bytes : {&reads, &presses}) {
+        EXPECT_EQ(board::journal::decode(bytes->data(), bytes->size()).reading, Reading::RESUMED);
+        board::journal::encode(tap(keypad::B), *bytes);
+        EXPECT_EQ(board::journal::decode(bytes->data(), bytes->size()).reading, Reading::DAMAGED);
     }
 }
 
