@@ -16,7 +16,8 @@ namespace {
 
 // The waits a press may bring the game back to, latest last, their states in a hash table whose
 // chains run from the latest wait down, so that the latest ones go first. Past LIMIT of them no
-// more are added: the journal then keeps the presses a later one would have cut.
+// more are added.
+template <size_t LIMIT>
 class Waits {
 public:
     struct Wait {
@@ -50,7 +51,7 @@ public:
     }
 
 private:
-    static constexpr size_t LIMIT = size_t{1} << 14, CHAINS = LIMIT;
+    static constexpr size_t CHAINS = LIMIT;
     static size_t chain(State state) { return state.a & (CHAINS - 1); }
 
     std::vector<Wait> waits_;
@@ -83,7 +84,7 @@ public:
     // returns the press to replay now, if any.
     const Press *waiting(State state, bool comparable) {
         if (comparable) {
-            if (const Waits::Wait *wait = waits_.find(state)) {
+            if (const auto *wait = waits_.find(state)) {
                 waits_.backTo(*wait);
                 size_ = wait->end;
                 presses_ = wait->presses;
@@ -164,7 +165,7 @@ private:
     size_t stored_, same_;
     size_t presses_ = 0;
     bool settled_ = false;
-    Waits waits_;
+    Waits<REMEMBERED_WAITS> waits_;
 };
 
 Presses::Presses() = default;

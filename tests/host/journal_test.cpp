@@ -53,18 +53,27 @@ void PrintTo(const Seen &s, std::ostream *os) {
     for (const std::string &row : s.rows) *os << "\n  |" << row;
 }
 
-// Presents the presses of a list, one each time the game waits, noting what each wait showed,
-// and after `stopAfter` of them ends the game (as a quit or a power cut would).
+// Presents the presses of a list, one each time the game waits, noting what each wait showed
+// (or the last one only), and after `stopAfter` of them ends the game (as a quit or a power cut
+// would); told of the replay's progress, it may quit there too.
 class ListPlayer : public board::Presses {
 public:
     ListPlayer(const std::vector<Press> &presses, size_t from, size_t stopAfter)
         : presses_(presses), next_(from), stop_(stopAfter) {}
     std::vector<Seen> waits;
+    bool everyWait = true;
     bool resumedBlind = true;  // nothing was asked of this player while it replayed
+    std::vector<std::pair<size_t, size_t>> told;  // the replay's progress: done, of total
+    size_t quitWhenTold = SIZE_MAX;
 
 private:
+    void resuming(size_t done, size_t total) override {
+        told.push_back({done, total});
+        if (told.size() == quitWhenTold) throw ScriptEnd{};
+    }
     void next() override {
         if (replaying()) resumedBlind = false;
+        if (!everyWait) waits.clear();
         waits.push_back(seen());
         if (next_ == presses_.size() || next_ == stop_) throw ScriptEnd{};
         const Press &p = presses_[next_++];
@@ -99,12 +108,19 @@ Press tap(uint16_t held) {
 
 // A run from power-on that keeps its journal in `store` (or resumes from the bytes it holds).
 ListPlayer play(MemoryStore &store, const std::vector<Press> &presses, size_t from, size_t stopAfter,
-                Reading want) {
+                Reading want, bool everyWait = true) {
     ListPlayer player(presses, from, stopAfter);
-    const Bytes kept = store.bytes;
-    EXPECT_EQ(player.keep(store, kept.data(), kept.size()), want);
+    player.everyWait = everyWait;
+    EXPECT_EQ(player.keep(store, Bytes(store.bytes)), want);
     board::runGame(player);
     return player;
+}
+
+// After the title and the help, `count` hints: each costs a point, so no wait is like another.
+std::vector<Press> hints(size_t count) {
+    std::vector<Press> presses = {tap(keypad::START), tap(keypad::START)};
+    presses.insert(presses.end(), count, tap(keypad::B));
+    return presses;
 }
 
 class Interrupted : public testing::TestWithParam<uint32_t> {};
@@ -147,6 +163,81 @@ TEST(Journal, CompactedAndFullJournalsReplayAlike) {
     ASSERT_EQ(replayed.waits.size(), 1u);
     EXPECT_EQ(replayed.waits[0], straight.waits.back());
     EXPECT_EQ(full.bytes, kept.bytes);
+}
+
+// A long game whose waits never repeat, past the waits the compaction remembers, resumes from any
+// point to what it showed and held, its journal as kept without a stop.
+TEST(Journal, ResumesALongGameOfHints) {
+    const std::vector<Press> presses = hints(100000);
+    MemoryStore whole;
+    const ListPlayer straight = play(whole, presses, 0, presses.size(), Reading::NEW, false);
+    ASSERT_EQ(whole.bytes.size(), 4 + 2 * presses.size());
+
+    for (size_t stop : {presses.size() / 2, presses.size()}) {
+        MemoryStore store;
+        store.bytes.assign(whole.bytes.begin(), whole.bytes.begin() + 4 + 2 * stop);
+        const ListPlayer resumed = play(store, presses, stop, presses.size(), Reading::RESUMED, false);
+        EXPECT_EQ(resumed.waits.back(), straight.waits.back()) << "stopped after press " << stop;
+        EXPECT_EQ(store.bytes, whole.bytes) << "stopped after press " << stop;
+        EXPECT_EQ(store.cuts + store.replaces, 0);
+    }
+}
+
+// A reset after a reset comes back to the first one's state, over more waits than the
+// compaction remembers, and is cut back there alike when resumed from any point in between.
+TEST(Journal, CutsBackPastTheWaitsItRemembers) {
+    const std::vector<Press> reset = {tap(keypad::START), tap(keypad::A)};
+    std::vector<Press> presses = hints(0);
+    presses.insert(presses.end(), reset.begin(), reset.end());
+    presses.insert(presses.end(), board::Presses::REMEMBERED_WAITS + 100, tap(keypad::B));
+    presses.insert(presses.end(), reset.begin(), reset.end());
+    presses.push_back(tap(keypad::UP));
+    MemoryStore whole;
+    const ListPlayer straight = play(whole, presses, 0, presses.size(), Reading::NEW, false);
+    ASSERT_EQ(straight.keptPresses(), 5u);
+
+    for (size_t stop : {presses.size() - 20, presses.size() - 2, presses.size() - 1}) {
+        MemoryStore store;
+        play(store, presses, 0, stop, Reading::NEW, false);
+        const ListPlayer resumed = play(store, presses, stop, presses.size(), Reading::RESUMED, false);
+        EXPECT_EQ(resumed.waits.back(), straight.waits.back()) << "stopped after press " << stop;
+        EXPECT_EQ(store.bytes, whole.bytes) << "stopped after press " << stop;
+    }
+}
+
+// The replay tells its progress from its start, often enough for a front end to answer a key
+// within a few milliseconds of play, long holds included; ended there, it leaves the journal as
+// it was.
+TEST(Journal, TellsTheReplaysProgress) {
+    Press held;
+    for (int s = 0; s < board::MAX_STAGES; s++) held.stages[held.count++] = {keypad::B, board::MAX_READS};
+    const std::vector<Press> holds(3, held);
+    const struct {
+        std::vector<Press> presses;
+        size_t mostBetween;
+    } cases[] = {{hints(1000), 256}, {holds, 1}};
+    for (const auto &c : cases) {
+        MemoryStore kept;
+        play(kept, c.presses, 0, c.presses.size(), Reading::NEW, false);
+        MemoryStore store = kept;
+        const ListPlayer resumed = play(store, c.presses, c.presses.size(), c.presses.size(), Reading::RESUMED, false);
+        ASSERT_FALSE(resumed.told.empty());
+        EXPECT_EQ(resumed.told.front(), std::make_pair(size_t{0}, c.presses.size()));
+        for (size_t i = 1; i < resumed.told.size(); i++) {
+            EXPECT_LE(resumed.told[i].first - resumed.told[i - 1].first, c.mostBetween);
+            EXPECT_EQ(resumed.told[i].second, c.presses.size());
+        }
+        EXPECT_LE(c.presses.size() - resumed.told.back().first, c.mostBetween);
+
+        ListPlayer quitting(c.presses, c.presses.size(), c.presses.size());
+        quitting.quitWhenTold = 2;
+        quitting.keep(store, Bytes(store.bytes));
+        board::runGame(quitting);
+        EXPECT_EQ(quitting.told.size(), 2u);
+        EXPECT_TRUE(quitting.waits.empty());
+        EXPECT_EQ(store.bytes, kept.bytes);
+        EXPECT_EQ(store.appends + store.cuts + store.replaces, kept.appends + kept.cuts + kept.replaces);
+    }
 }
 
 // Moves through the list come back to where they were: ten thousand of them keep a handful.
@@ -300,6 +391,12 @@ TEST(Journal, ResumesFromATornJournalAndLeavesOthersAlone) {
     const ListPlayer resumed = play(torn, presses, 3, presses.size(), Reading::RESUMED);
     EXPECT_EQ(resumed.waits.front(), all.waits[3]);
     EXPECT_EQ(torn.bytes, straight.bytes);
+
+    // A header cut short is a new game, whose header is made whole rather than written again.
+    MemoryStore stub;
+    stub.bytes = {'T', 'V'};
+    play(stub, presses, 0, presses.size(), Reading::NEW);
+    EXPECT_EQ(stub.bytes, straight.bytes);
 
     for (Bytes bad : {Bytes{'n', 'o', 'p', 'e', 1, 2}, Bytes{'T', 'V', 'J', 9}}) {
         MemoryStore store;
