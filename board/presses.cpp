@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "keypad.h"
@@ -54,7 +55,7 @@ private:
     static constexpr size_t CHAINS = LIMIT;
     static size_t chain(State state) { return state.a & (CHAINS - 1); }
 
-    std::vector<Wait> waits_;
+    std::deque<Wait> waits_;  // grown a piece at a time, never copied whole
     std::vector<uint32_t> heads_;  // each chain's latest wait (1 + its place), or 0
 };
 

@@ -20,7 +20,7 @@ public:
     static constexpr int MAX_STAGES = board::MAX_STAGES;
     static constexpr int MAX_READS = board::MAX_READS;
     // The most waits the journal's compaction remembers: past them it keeps every press.
-    static constexpr size_t REMEMBERED_WAITS = size_t{1} << 14;
+    static constexpr size_t REMEMBERED_WAITS = size_t{1} << 13;
 
     Presses();
     // A copy keeps the same pacing but no journal.
