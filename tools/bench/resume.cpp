@@ -99,12 +99,17 @@ double figure(const char *what, const std::vector<uint16_t> &keys, double goalSe
     return seconds;
 }
 
-// The same presses played with no journal, in CPU seconds.
+// The same presses played with no journal, in CPU seconds: the median of 3.
 double played(const std::vector<uint16_t> &keys) {
-    Tapper player(keys);
-    const std::clock_t begun = std::clock();
-    board::runGame(player);
-    return cpuSeconds(begun);
+    std::vector<double> times;
+    for (int run = 0; run < 3; run++) {
+        Tapper player(keys);
+        const std::clock_t begun = std::clock();
+        board::runGame(player);
+        times.push_back(cpuSeconds(begun));
+    }
+    std::sort(times.begin(), times.end());
+    return times[1];
 }
 
 }  // namespace
