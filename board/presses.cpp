@@ -124,7 +124,6 @@ public:
             store_.replace(bytes_.data(), size_);
         }
         bytes_.resize(size_);
-        total_ = done_ = 0;
     }
 
     void presented(const Press &press) {
