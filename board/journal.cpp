@@ -59,7 +59,8 @@ Record record(const uint8_t *bytes, size_t size, size_t &at, Press &press) {
 
 void encode(const Press &press, std::vector<uint8_t> &out) {
     bool valid = press.count >= 1 && press.count <= MAX_STAGES;
-    for (int s = 0; valid && s < press.count; s++) valid = press.stages[s].reads >= 1 && press.stages[s].reads <= MAX_READS;
+    for (int s = 0; valid && s < press.count; s++)
+        valid = press.stages[s].reads >= 1 && press.stages[s].reads <= MAX_READS;
     if (!valid) {
         std::fprintf(stderr, "board: a press that no journal can hold (%d stages)\n", press.count);
         std::abort();

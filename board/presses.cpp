@@ -81,10 +81,11 @@ public:
     size_t done() const { return done_; }
     size_t total() const { return total_; }
 
-    // The game waits in `state`, where `comparable` says whether it may be compared with others;
+    // The game waits, where `comparable` says whether its state may be compared with others';
     // returns the press to replay now, if any.
-    const Press *waiting(State state, bool comparable) {
+    const Press *waiting(bool comparable) {
         if (comparable) {
+            const State state = board::state();
             if (const auto *wait = waits_.find(state)) {
                 waits_.backTo(*wait);
                 size_ = wait->end;
@@ -221,7 +222,7 @@ void Presses::waiting() {
     started_ = true;
     press_.count = stage_ = 0;
     if (keeper_) {
-        if (const Press *replayed = keeper_->waiting(state(), comparable)) {
+        if (const Press *replayed = keeper_->waiting(comparable)) {
             press_ = *replayed;
             if (keeper_->progressDue()) resuming(keeper_->done() - 1, keeper_->total());
             return;

@@ -68,11 +68,13 @@ Start start(const std::vector<uint8_t> &kept, int runs) {
 }
 
 Start fresh;
+int misses;
 
 void line(const std::string &what, const std::string &value, const char *unit, const std::string &goal,
           const char *goalName, bool met, const std::string &more = "") {
     std::printf("  %-56s %11s %-6s  goal %9s %-22s %s%s\n", what.c_str(), value.c_str(), unit, goal.c_str(), goalName,
                 met ? "met" : "MISSED", more.c_str());
+    misses += !met;
 }
 
 std::string number(const char *format, double value) {
@@ -92,7 +94,8 @@ double figure(const char *what, const std::vector<uint16_t> &keys, double goalSe
          "(ms)", seconds <= goalSeconds);
     const size_t bound = sizeof board::journal::HEADER + 2 * kept;
     line("  its journal", std::to_string(journal.size()), "bytes", std::to_string(bound), "(2 bytes a press kept)",
-         journal.size() <= bound, "  (" + std::to_string(kept) + " of " + std::to_string(keys.size()) + " presses kept)");
+         journal.size() <= bound,
+         "  (" + std::to_string(kept) + " of " + std::to_string(keys.size()) + " presses kept)");
     if (heapFigure)
         std::printf("  %-56s %11zu %-6s  (no goal set; the kept bytes handed over, not copied)\n",
                     "  the board's heap beyond the kept bytes, at most", resumed.heap, "bytes");
@@ -123,7 +126,7 @@ std::vector<uint8_t> keptJournal(const std::vector<uint16_t> &keys, size_t *kept
     return store.bytes;
 }
 
-void resumeFigures() {
+int resumeFigures() {
     std::printf("A kept game on the PC board (CPU time by std::clock, the median of the starts shown, beyond a "
                 "fresh start):\n");
     fresh = start({}, 7);
@@ -137,4 +140,5 @@ void resumeFigures() {
     const double million = figure("1,000,000 hints (1 start)", games::hints(1000000), 10.0, 1);
     std::printf("  %-56s %11.2f %-6s  (no goal set; 10 is linear)\n", "  that against 100,000 hints", million / hundred,
                 "times");
+    return misses;
 }
