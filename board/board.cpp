@@ -95,9 +95,18 @@ State state() {
     State s{memoryA, memoryB};
     for (size_t r = 0; r < programCount; r++) {
         const volatile unsigned char *p = static_cast<const volatile unsigned char *>(programRanges[r].at);
-        for (size_t i = 0; i < programRanges[r].size; i++) {
-            s.a = mix(s.a ^ p[i]);
-            s.b = mix(s.b + p[i] + 0x9E3779B97F4A7C15u);
+        const size_t size = programRanges[r].size;
+        // Eight bytes a mix.
+        for (size_t i = 0; i < size; i += 8) {
+            uint64_t w = 0;
+            if (i + 8 <= size)
+                w = uint64_t{p[i]} | uint64_t{p[i + 1]} << 8 | uint64_t{p[i + 2]} << 16 | uint64_t{p[i + 3]} << 24 |
+                    uint64_t{p[i + 4]} << 32 | uint64_t{p[i + 5]} << 40 | uint64_t{p[i + 6]} << 48 |
+                    uint64_t{p[i + 7]} << 56;
+            else
+                for (size_t k = 0; i + k < size; k++) w |= uint64_t{p[i + k]} << 8 * k;
+            s.a = mix(s.a ^ w);
+            s.b = mix(s.b + w + 0x9E3779B97F4A7C15u);
         }
         s.a = mix(s.a ^ r);
     }

@@ -16,6 +16,8 @@ struct Stage {
 
 // The most stages one press may have.
 constexpr int MAX_STAGES = 8;
+// The most reads one stage may last: some twenty times the longest hold of any key source.
+constexpr int MAX_READS = 1 << 16;
 
 struct Press {
     int count = 0;
@@ -55,17 +57,38 @@ namespace journal {
 // The bytes a journal starts with.
 constexpr uint8_t HEADER[4] = {'T', 'V', 'J', 1};
 
-// Appends the record of one press.
+// The most a journal may hold, so that its replay ends in bounded time: presses, and reads of
+// their stages all told. A journal past either is damaged.
+constexpr size_t MAX_PRESSES = size_t{1} << 22;
+constexpr uint64_t MAX_TOTAL_READS = uint64_t{1} << 28;
+
+// Appends the record of one press. A press that decode() would not read back (no stages, more
+// than MAX_STAGES, a stage of fewer than 1 or more than MAX_READS reads) stops the program.
 void encode(const Press &press, std::vector<uint8_t> &out);
 
 struct Decoded {
     Reading reading;
-    std::vector<Press> presses;
+    // The whole presses kept.
+    size_t presses = 0;
     // The bytes up to the end of the last whole record: a record cut short is not among them.
     size_t whole = 0;
 };
-// Reads a journal's bytes; an empty one, or one cut short within its header, is a new game.
+// Checks a journal's bytes through; an empty one, or one cut short within its header, is a new
+// game.
 Decoded decode(const uint8_t *bytes, size_t size);
+
+// The presses of the bytes that decode() found whole, one at a time.
+class Reader {
+public:
+    Reader(const uint8_t *bytes, size_t whole) : bytes_(bytes), whole_(whole) {}
+    // The next press, false at the end; `at` is where the bytes of the one after it start.
+    bool next(Press &press);
+    size_t at() const { return at_; }
+
+private:
+    const uint8_t *bytes_;
+    size_t whole_, at_ = sizeof HEADER;
+};
 
 }  // namespace journal
 }  // namespace board

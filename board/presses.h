@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "board.h"
 #include "journal.h"
@@ -17,6 +18,9 @@ public:
     // A released pad read this many times in a row means the game is waiting for a key.
     static constexpr int IDLE_READS = 64;
     static constexpr int MAX_STAGES = board::MAX_STAGES;
+    static constexpr int MAX_READS = board::MAX_READS;
+    // The most waits the journal's compaction remembers: past them it keeps every press.
+    static constexpr size_t REMEMBERED_WAITS = size_t{1} << 13;
 
     Presses();
     // A copy keeps the same pacing but no journal.
@@ -27,6 +31,8 @@ public:
     // store holds now: none for a new game). Called before the game starts. A damaged journal, or
     // one of another format, is neither replayed nor touched.
     Reading keep(JournalStore &store, const uint8_t *kept, size_t size);
+    // The same, taking the bytes over rather than copying them.
+    Reading keep(JournalStore &store, std::vector<uint8_t> &&kept);
     // While the kept presses are replayed; next() is first called when that is done.
     bool replaying() const;
     // How many presses the journal keeps now.
@@ -37,15 +43,19 @@ protected:
     // Called once the game waits for a key: present() the stages of the next press. May block
     // until there is one, or throw to end the game.
     virtual void next() = 0;
-    // Called now and then while the kept presses are replayed, with how many of `total` are done.
-    // May throw to end the game; the journal is then left as it was.
+    // Called while the kept presses are replayed, with how many of `total` are done: before the
+    // first, then after every few hundred (fewer where they are long). May throw to end the game;
+    // the journal is then left as it was.
     virtual void resuming(size_t done, size_t total);
-    // One stage of the press being made: `held` for the game's next `reads` reads.
+    // One stage of the press being made: `held` for the game's next `reads` reads (0 to
+    // MAX_READS; a stage of none is skipped). A press with no reads at all is none: next() is
+    // called again.
     void present(uint16_t held, int reads = 1);
 
 private:
     class Keeper;
     void waiting();
+    Reading keep(JournalStore &store, std::vector<uint8_t> &&whole, size_t size, const journal::Decoded &decoded);
 
     Press press_;
     int stage_ = 0, stageReads_ = 0, idle_ = 0;

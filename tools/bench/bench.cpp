@@ -201,7 +201,7 @@ int main(int argc, char **argv) {
     try {
         cartridgeFigures(image);
         boardFigure();
-        resumeFigures();
+        misses += resumeFigures();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "bench: %s\n", e.what());
         return 1;

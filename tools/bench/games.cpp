@@ -86,4 +86,10 @@ std::vector<uint16_t> randomTaps(long count, uint32_t seed) {
     return keys;
 }
 
+std::vector<uint16_t> hints(long count) {
+    std::vector<uint16_t> keys = {keypad::START, keypad::START};
+    keys.insert(keys.end(), count, keypad::B);
+    return keys;
+}
+
 }  // namespace games

@@ -11,5 +11,8 @@ namespace games {
 std::vector<uint16_t> wholeGame();
 // `count` keys at random (seeded), after the title and the help.
 std::vector<uint16_t> randomTaps(long count, uint32_t seed = 1);
+// `count` hints (B) after the title and the help: each costs a point, so no press is ever cut from
+// the journal, the longest journal for its presses that a player keeps.
+std::vector<uint16_t> hints(long count);
 
 }  // namespace games

@@ -1,5 +1,6 @@
-// tolvane-journals: writes the journals of the kept games that the page's bench resumes, a whole game
-// and 100,000 random presses, as FOLDER/whole.journal and FOLDER/random.journal.
+// tolvane-journals: writes the journals of the kept games that the benches resume, a whole game,
+// 100,000 random presses and 100,000 hints, as FOLDER/whole.journal, FOLDER/random.journal and
+// FOLDER/hints.journal.
 //
 //   tolvane-journals FOLDER
 #include <cstdio>
@@ -16,7 +17,8 @@ int main(int argc, char **argv) {
     const struct {
         const char *name;
         std::vector<uint16_t> keys;
-    } games[] = {{"whole", games::wholeGame()}, {"random", games::randomTaps(100000)}};
+    } games[] = {{"whole", games::wholeGame()}, {"random", games::randomTaps(100000)},
+                   {"hints", games::hints(100000)}};
     for (const auto &game : games) {
         const std::vector<uint8_t> journal = keptJournal(game.keys);
         const std::string path = std::string(argv[1]) + "/" + game.name + ".journal";

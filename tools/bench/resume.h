@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-void resumeFigures();
+// Prints them; returns how many miss their goal.
+int resumeFigures();
 // The journal a front end keeps once the game has been played with `keys`, and the presses kept in it.
 std::vector<uint8_t> keptJournal(const std::vector<uint16_t> &keys, size_t *kept = nullptr);
