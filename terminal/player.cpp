@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,10 @@ using usage::PROGRAM;
 
 // The rest of an escape sequence follows at once; a lone Esc, or a sequence cut short, does not.
 constexpr int PAUSE_MILLISECONDS = 50;
+// A replay of the kept game that takes longer says so, with its progress.
+constexpr int QUIET_RESUME_MILLISECONDS = 300;
+// How often plain mode tells the progress again.
+constexpr int TOLD_PROGRESS_MILLISECONDS = 2000;
 
 struct Quit {};
 
@@ -47,6 +52,8 @@ public:
     virtual bool show(const Screen &screen, bool whole) = 0;
     // A press of `button` has been made.
     virtual void pressed(uint16_t) {}
+    // While the kept game is replayed: how far, in percent.
+    virtual void progress(int percent, bool whole) = 0;
 
 protected:
     ~Shown() = default;
@@ -56,6 +63,12 @@ class Framed : public Shown {
 public:
     explicit Framed(term::Display &display) : display_(display) {}
     bool show(const Screen &screen, bool whole) override { return display_.draw(screen, whole); }
+    void progress(int percent, bool whole) override {
+        Screen screen;
+        screen.rows[9] = "     Resuming the game...";
+        screen.rows[10] = "            " + std::to_string(percent) + "%";
+        display_.draw(screen, whole);
+    }
 
 private:
     term::Display &display_;
@@ -65,6 +78,8 @@ private:
 // rows that are not blank, then what each press tells (telling.h); each time an empty line after.
 class Told : public Shown {
 public:
+    explicit Told(bool utf8) : ellipsis_(utf8 ? "\u2026" : "...") {}
+
     bool show(const Screen &screen, bool) override {
         if (!due_) return true;
         due_ = false;
@@ -80,17 +95,26 @@ public:
         due_ = true;
     }
 
+    void progress(int percent, bool) override {
+        const long long now = nowMilliseconds();
+        if (told_ != 0 && now - told_ < TOLD_PROGRESS_MILLISECONDS) return;
+        told_ = now;
+        fprintf(stderr, "Resuming the game%s %d%%\n", ellipsis_.c_str(), percent);
+    }
+
 private:
     Teller teller_;
     uint16_t button_ = 0;
     bool due_ = true;
+    std::string ellipsis_;
+    long long told_ = 0;
 };
 
 // Each keystroke is one press. While none is pending, the player shows the screen and sleeps
 // until the keyboard (or a resize, or coming back from a stop) wakes it.
 class TerminalKeys : public board::Presses {
 public:
-    explicit TerminalKeys(Shown &shown) : shown_(shown) {}
+    explicit TerminalKeys(Shown &shown) : shown_(shown), begun_(nowMilliseconds()) {}
 
 private:
     void next() override {
@@ -108,10 +132,26 @@ private:
         return left > 0 ? static_cast<int>(left) : 0;
     }
 
+    // Only q, Ctrl-C and Ctrl-Z act meanwhile.
+    void resuming(size_t done, size_t total) override {
+        if (nowMilliseconds() - begun_ < QUIET_RESUME_MILLISECONDS) return;
+        const int percent = total == 0 ? 100 : static_cast<int>(done * 100 / total);
+        const bool whole = term::takeRedraw();
+        if (percent != percent_ || whole) shown_.progress(percent, whole);
+        percent_ = percent;
+        takeKeys(0, false);
+    }
+
     void waitForKeys() {
-        bool visible = shown_.show(boardScreen(), term::takeRedraw());
+        const bool visible = shown_.show(boardScreen(), term::takeRedraw());
+        takeKeys(timeout(), visible);
+    }
+
+    // Reads the keys that come within `wait` milliseconds (-1: until woken); buttons are played
+    // only where `play`.
+    void takeKeys(int wait, bool play) {
         pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {term::wakeFd(), POLLIN, 0}};
-        int ready = poll(fds, 2, timeout());
+        int ready = poll(fds, 2, wait);
         if (ready < 0) {
             if (errno == EINTR) return;
             throw std::runtime_error(std::string("waiting for keys: ") + strerror(errno));
@@ -134,7 +174,7 @@ private:
         for (const term::KeyEvent &event : events) {
             if (event.kind == controls::QUIT) throw Quit{};
             if (event.kind == controls::SUSPEND) term::suspend();
-            if (event.kind == controls::BUTTONS && visible) queue_.push_back(event.buttons);  // no playing blind
+            if (event.kind == controls::BUTTONS && play) queue_.push_back(event.buttons);  // no playing blind
         }
     }
 
@@ -142,6 +182,8 @@ private:
     term::KeyDecoder decoder_;
     std::deque<uint16_t> queue_;
     long long lastByte_ = 0;
+    long long begun_;
+    int percent_ = -1;
 };
 
 // Plain mode from a pipe or a file: keys by name, one a line or several on a line.
@@ -233,19 +275,33 @@ int finishOutput() {
     return 0;
 }
 
+// What becomes of a kept game that cannot be played on: moved aside where it can be.
+std::string setAside(term::KeptFile &file) {
+    if (file.setAside()) return "it is moved aside to " + file.asidePath() + ", and a new game starts";
+    return "it is left as it is, and a new game starts that is not kept";
+}
+
 // The kept game replayed into keys, or a new one where the journal cannot be read. Messages go
 // to `notes`, said once the terminal is given back.
 void keepGame(term::KeptFile &file, board::Presses &keys, bool fresh, std::string &notes) {
-    if (fresh) file.clear();
     std::vector<uint8_t> bytes = file.read();
-    const board::Reading reading = file.problem().empty() ? keys.keep(file, bytes.data(), bytes.size())
-                                                          : board::Reading::NEW;
+    if (!file.problem().empty()) return;
+    const size_t header = sizeof board::journal::HEADER;
+    const board::Reading found = board::journal::decode(bytes.data(), std::min(bytes.size(), header)).reading;
+    if (found == board::Reading::OTHER_FORMAT && !fresh) {
+        file.leave("the journal " + file.path() + " is of another version of the player, which it is left to");
+        return;
+    }
+    // A header cut short while it was written is no game: nothing is kept before the new header.
+    if (!bytes.empty() && (found == board::Reading::NEW || (fresh && found == board::Reading::RESUMED))) {
+        file.clear();
+        bytes.clear();
+    }
+    const board::Reading reading = keys.keep(file, bytes.data(), bytes.size());
     if (reading == board::Reading::DAMAGED || reading == board::Reading::OTHER_FORMAT) {
-        const std::string aside = file.path() + ".bad";
-        file.clear(aside);
         notes += std::string(PROGRAM) + ": the kept game in " + file.path() +
-                 (reading == board::Reading::DAMAGED ? " was damaged" : " is of another version") +
-                 "; it is moved aside to " + aside + ", and a new game starts\n";
+                 (reading == board::Reading::DAMAGED ? " was damaged" : " is of another version") + "; " +
+                 setAside(file) + "\n";
         keys.keep(file, nullptr, 0);
     }
 }
@@ -300,7 +356,7 @@ int main(int argc, char **argv) {
     const char *noColour = getenv("NO_COLOR");
     term::Display display(sequences, utf8, noColour == nullptr || *noColour == 0);
     Framed framed(display);
-    Told told;
+    Told told(utf8);
     Shown &shown = plain ? static_cast<Shown &>(told) : framed;
     std::string notes;
     int status = 0;
@@ -319,9 +375,8 @@ int main(int argc, char **argv) {
                 board::runGame(keys);
             } catch (const board::Stopped &stopped) {
                 if (!kept || !keys.replaying()) throw std::runtime_error("the board stopped: " + stopped.what);
-                file.clear(file.path() + ".bad");
-                notes += std::string(PROGRAM) + ": the kept game could not be replayed (" + stopped.what +
-                         "); it is moved aside to " + file.path() + ".bad, and a new game starts\n";
+                notes += std::string(PROGRAM) + ": the kept game could not be replayed (" + stopped.what + "); " +
+                         setAside(file) + "\n";
                 fresh = false;
                 again = true;
             }
