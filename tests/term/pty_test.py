@@ -659,8 +659,8 @@ class Edges(TerminalTest):
         player.expect_exit(0)
 
 
-class Kept(TerminalTest):
-    """The kept game: each start continues where the last one ended, however it ended."""
+class KeptGames(TerminalTest):
+    """Games kept in a state folder of the test's own."""
 
     # Enter twice to the main screen, names, a wrong answer, a hint, the reset dialog and its
     # cancel, the menu, the picker, and back.
@@ -694,6 +694,10 @@ class Kept(TerminalTest):
         player.answer()
         player.wait(lambda: len(player.screen.rows()) == 20, "nothing drawn")
         return player
+
+
+class Kept(KeptGames):
+    """The kept game: each start continues where the last one ended, however it ended."""
 
     def test_every_way_out_and_back(self):
         whole = self.play(self.player(self.state()), self.KEYS)
