@@ -289,7 +289,7 @@ void keepGame(term::KeptFile &file, board::Presses &keys, bool fresh, std::strin
     const size_t header = sizeof board::journal::HEADER;
     const board::Reading found = board::journal::decode(bytes.data(), std::min(bytes.size(), header)).reading;
     if (found == board::Reading::OTHER_FORMAT && !fresh) {
-        file.leave("the journal " + file.path() + " is of another version of the player, which it is left to");
+        file.leave("the journal " + file.path() + " is of another version of the player; it is left as it is");
         return;
     }
     // A header cut short while it was written is no game: nothing is kept before the new header.

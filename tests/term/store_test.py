@@ -3,7 +3,7 @@
 usage: store_test.py PLAYER [unittest arguments]"""
 
 import os
-import signal
+import re
 import subprocess
 import sys
 import tempfile
@@ -181,6 +181,258 @@ class FullDisk(pty_test.KeptGames):
         first.expect_exit(0)
         self.settle(first)
         self.assertIn(b"the game was not kept (cannot write", first.output)
+
+
+class Disk:
+    """The state tree as a power cut may leave it: each folder's names and each file's bytes as the
+    program last left them, and as last synced. A new file's bytes and a new folder's names are
+    synced empty; the rest of what the program does is replayed from its calls."""
+
+    def __init__(self, root):
+        self.root = root
+        self.names = {"now": {}, "synced": {}}  # folder -> {name: folder path or file number}
+        self.data = {"now": {}, "synced": {}}  # file number -> bytes
+        self.fds = {}  # descriptor -> ("folder", path) or ("file", number, offset)
+        self.files = 0
+        self.scan(root)
+
+    def scan(self, folder):
+        for view in self.names.values():
+            view[folder] = {}
+        for name in os.listdir(folder):
+            path = os.path.join(folder, name)
+            if os.path.isdir(path):
+                self.names["now"][folder][name] = self.names["synced"][folder][name] = path
+                self.scan(path)
+            else:
+                with open(path, "rb") as f:
+                    number = self.new_file(f.read())
+                self.names["now"][folder][name] = self.names["synced"][folder][name] = number
+
+    def new_file(self, data):
+        self.files += 1
+        self.data["now"][self.files], self.data["synced"][self.files] = data, data
+        return self.files
+
+    def inside(self, folder):
+        return folder in self.names["now"]
+
+    def folder_of(self, fd):
+        what = ("folder", "/") if fd == "AT_FDCWD" else self.fds.get(int(fd), ("file",))
+        return what[1] if what[0] == "folder" else None
+
+    def call(self, name, args, result):
+        """Replays one call that succeeded; True where it may change what a power cut leaves."""
+        args = [os.fsdecode(a) if isinstance(a, bytes) and name != "write" else a for a in args]
+        if name == "openat":
+            folder = self.folder_of(args[0])
+            if folder is None:
+                return False
+            path = os.path.normpath(os.path.join(folder, args[1]))
+            if "O_DIRECTORY" in args[2]:
+                self.fds[result] = ("folder", path)
+                return False
+            parent, base = os.path.split(path)
+            if not self.inside(parent):
+                return False
+            number = self.names["now"][parent].get(base)
+            if number is None:
+                number = self.names["now"][parent][base] = self.new_file(b"")
+                self.data["synced"][number] = b""
+            if "O_TRUNC" in args[2]:
+                self.data["now"][number] = b""
+            self.fds[result] = ("file", number, 0)
+            return True
+        if name == "mkdirat":
+            parent = self.folder_of(args[0])
+            path = os.path.join(parent, args[1])
+            if not self.inside(parent):
+                return False
+            self.names["now"][parent][args[1]] = path
+            self.names["now"][path], self.names["synced"][path] = {}, {}
+            return True
+        if name in ("renameat", "renameat2"):
+            source, target = self.folder_of(args[0]), self.folder_of(args[2])
+            if not self.inside(source):
+                return False
+            self.names["now"][target][args[3]] = self.names["now"][source].pop(args[1])
+            return True
+        if name == "unlinkat":
+            folder = self.folder_of(args[0])
+            if not self.inside(folder):
+                return False
+            self.names["now"][folder].pop(args[1])
+            return True
+        if name == "close":
+            self.fds.pop(int(args[0]), None)
+            return False
+        what = self.fds.get(int(args[0]))
+        if what is None:
+            return False
+        if what[0] == "folder":
+            if name == "fsync" and self.inside(what[1]):
+                self.names["synced"][what[1]] = dict(self.names["now"][what[1]])
+                return True
+            return False
+        number, offset = what[1], what[2]
+        data = self.data["now"][number]
+        if name == "write":
+            self.data["now"][number] = self.written(data, offset, args[1][:result])
+            self.fds[int(args[0])] = ("file", number, offset + result)
+        elif name == "lseek":
+            self.fds[int(args[0])] = ("file", number, result)
+            return False
+        elif name == "ftruncate":
+            self.data["now"][number] = data[:int(args[1])] + b"\0" * max(0, int(args[1]) - len(data))
+        elif name in ("fsync", "fdatasync"):
+            self.data["synced"][number] = data
+        else:
+            return False
+        return True
+
+    @staticmethod
+    def written(data, offset, chunk):
+        data = data + b"\0" * max(0, offset - len(data))
+        return data[:offset] + chunk + data[offset + len(chunk):]
+
+    def states(self, tearing=None):
+        """Each tree a power cut now may leave, as {path: bytes or None for a folder}: names and
+        bytes each as synced or as they are now; `tearing` (descriptor, bytes) a write cut short."""
+        for names in ("synced", "now"):
+            for data in ("synced", "now"):
+                views = [dict(self.data[data])]
+                if tearing:
+                    number, offset = self.fds[tearing[0]][1:]
+                    cuts = range(1, len(tearing[1])) if len(tearing[1]) <= 8 else [len(tearing[1]) // 2]
+                    views = [{**self.data[data], number: self.written(self.data[data][number], offset, tearing[1][:n])}
+                             for n in cuts]
+                for view in views:
+                    yield self.tree(self.root, self.names[names], view)
+
+    def tree(self, folder, names, data):
+        tree = {}
+        for name, what in names.get(folder, {}).items():
+            path = os.path.relpath(os.path.join(folder, name), self.root)
+            if isinstance(what, str):
+                tree[path] = None
+                tree.update(self.tree(what, names, data))
+            else:
+                tree[path] = data[what]
+        return tree
+
+
+def strace_calls(log):
+    """The calls of a trace (strace -xx) that succeeded: (name, arguments, result), strings as bytes."""
+    token = re.compile(r'"((?:\\x[0-9a-f]{2})*)"|([^,{}\[\]\s][^,]*)|[{\[][^}\]]*[}\]]')
+    for line in log.splitlines():
+        match = re.match(r"\d+\s+(\w+)\((.*)\)\s+=\s+(\d+)", line)
+        if not match:
+            continue
+        args = []
+        for t in token.finditer(match.group(2)):
+            if t.group(1) is not None:
+                args.append(bytes.fromhex(t.group(1).replace("\\x", "")))
+            else:
+                args.append(t.group(0).strip())
+        yield match.group(1), args, int(match.group(3))
+
+
+class PowerCut(pty_test.KeptGames):
+    """A short kept game traced, then each state a power cut at any of its calls may leave under
+    POSIX's rules, resumed."""
+
+    CALLS = "openat,mkdirat,renameat,renameat2,unlinkat,close,write,lseek,ftruncate,fsync,fdatasync,read"
+    # The state folder's files at the start, the keys played.
+    CASES = {
+        "a new game in folders not yet made": ({}, pty_test.KeptGames.KEYS[:3]),
+        "a journal compacted anew at the start": ({"journal": HEADER + START * 2 + b"\x40\x00\x80\x00"},
+                                                 [b"z", b"z"]),
+        "a damaged journal": ({"journal": DAMAGED, "journal.bad": b"older"}, pty_test.KeptGames.KEYS[:2]),
+    }
+
+    def traced(self, state, keys, title):
+        log = os.path.join(self.state(), "trace")
+        wrapper = os.path.join(self.state(), "traced-player")
+        with open(wrapper, "w") as f:
+            f.write('#!/bin/sh\nexec strace -D -f -qq -xx -s 1000000 -e trace=%s -o %s %s "$@"\n' %
+                    (self.CALLS, log, self.real))
+        os.chmod(wrapper, 0o700)
+        pty_test.PLAYER = wrapper
+        try:
+            player = self.player(state, title=title)
+        finally:
+            pty_test.PLAYER = self.real
+        self.settle(player)
+        screens = [player.screen.rows()] + self.play(player, keys)
+        self.quit(player)
+        with open(log, "rb") as f:
+            return screens, list(strace_calls(f.read().decode("latin-1")))
+
+    def quit(self, player):
+        player.type(b"q")
+        player.expect_exit(0)
+        self.settle(player)
+        return player.output[player.output.rfind(b"\x1b[?1049l"):].decode("latin-1")
+
+    def resume(self, tree):
+        state = self.state()
+        for path, data in sorted(tree.items()):
+            if data is None:
+                os.makedirs(os.path.join(state, path), mode=0o700, exist_ok=True)
+            else:
+                with open(os.path.join(state, path), "wb") as f:
+                    f.write(data)
+        for folder, _, _ in os.walk(state):
+            os.chmod(folder, 0o700)
+        player = self.player(os.path.join(state, "state"), title=False)
+        self.settle(player)
+        rows = player.screen.rows()
+        told = self.quit(player)
+        return rows, told, found(os.path.join(state, "state", "tolvane")) if os.path.isdir(
+            os.path.join(state, "state", "tolvane")) else {}
+
+    def test_a_power_cut_at_every_call(self):
+        self.real = pty_test.PLAYER
+        for name, (files, keys) in self.CASES.items():
+            with self.subTest(name):
+                root = self.state()
+                if files:
+                    make(os.path.join(root, "state", "tolvane"), files)
+                disk = Disk(root)
+                screens, calls = self.traced(os.path.join(root, "state"), keys, title=not files or "journal.bad" in files)
+                states, drawn, pressed, renames = {}, 0, 0, 0
+
+                def keep(tree):
+                    """Each tree with the most presses drawn before a cut that leaves it."""
+                    key = tuple(sorted(tree.items()))
+                    states[key] = max(states.get(key, 0), drawn)
+                for call, args, result in calls:
+                    # A key, perhaps after the terminal's answers to the player's queries.
+                    if call == "read" and args[0] == "0" and any(args[1].endswith(key) for key in keys):
+                        pressed += 1
+                        continue
+                    if call == "write" and args[0] == "1":
+                        drawn = pressed
+                        continue
+                    tearing = (int(args[0]), args[1][:result]) if call == "write" and int(args[0]) in disk.fds \
+                        and disk.fds[int(args[0])][0] == "file" else None
+                    for tree in disk.states(tearing):
+                        keep(tree)
+                    renames += call.startswith("rename")
+                    disk.call(call, args, result)
+                for tree in disk.states():
+                    keep(tree)
+                self.assertTrue(renames or not files, "the fixture moves no journal")
+                print(f"{name}: {len(calls)} calls, {len(states)} states", file=sys.stderr)
+                kept_bytes = [data for data in files.values() if data != HEADER + START * 2 + b"\x40\x00\x80\x00"]
+                for tree, drawn in states.items():
+                    rows, told, left = self.resume(dict(tree))
+                    where = f"after {drawn} presses drawn, the tree {dict(tree)}"
+                    self.assertIn(rows, screens[drawn:], "a press drawn is lost " + where)
+                    if "damaged" in told:
+                        self.assertEqual(dict(tree).get("state/tolvane/journal"), DAMAGED, where)
+                    for data in kept_bytes:
+                        self.assertIn(data, left.values(), "damaged bytes lost " + where)
 
 
 if __name__ == "__main__":
