@@ -48,12 +48,16 @@ def found(folder):
     return files
 
 
-class Store(pty_test.KeptGames):
+class StoreTest(pty_test.KeptGames):
     def quit(self, player):
+        """Ends the player with q; what it said on the way out."""
         player.type(b"q")
         player.expect_exit(0)
         self.settle(player)
         return player.output[player.output.rfind(b"\x1b[?1049l"):].decode("latin-1")
+
+
+class Store(StoreTest):
 
     def test_what_the_store_will_not_touch(self):
         # The files in the state folder, a line the player must say at the end, and the files it
@@ -128,7 +132,7 @@ class Store(pty_test.KeptGames):
         self.assertEqual(found(os.path.join(state, "tolvane"))["journal"], hints(100000))
 
 
-class FullDisk(pty_test.KeptGames):
+class FullDisk(StoreTest):
     """A state folder on a small file system of its own, filled up."""
 
     def setUp(self):
@@ -154,10 +158,7 @@ class FullDisk(pty_test.KeptGames):
         self.fill()
         player = self.player(self.disk)
         self.play(player, self.KEYS[:2])
-        player.type(b"q")
-        player.expect_exit(0)
-        self.settle(player)
-        told = player.output.decode("latin-1")
+        told = self.quit(player)
         kept = found(folder)
         self.assertIn(DAMAGED, (kept.get("journal"), kept.get("journal.bad")))
         if "moved aside" in told:
@@ -177,10 +178,7 @@ class FullDisk(pty_test.KeptGames):
         second.wait(lambda: second.status is not None, "the second player did not end")
         self.assertEqual(second.status, 2)
         self.assertEqual(self.play(first, [b"z"])[0][17], "Score : -2045")
-        first.type(b"q")
-        first.expect_exit(0)
-        self.settle(first)
-        self.assertIn(b"the game was not kept (cannot write", first.output)
+        self.assertIn("the game was not kept (cannot write", self.quit(first))
 
 
 class Disk:
@@ -337,29 +335,32 @@ def strace_calls(log):
         yield match.group(1), args, int(match.group(3))
 
 
-class PowerCut(pty_test.KeptGames):
+class PowerCut(StoreTest):
     """A short kept game traced, then each state a power cut at any of its calls may leave under
     POSIX's rules, resumed."""
 
     CALLS = "openat,mkdirat,renameat,renameat2,unlinkat,close,write,lseek,ftruncate,fsync,fdatasync,read"
-    # The state folder's files at the start, the keys played.
+    # The state folder's files at the start, the keys played, and bytes never to be lost.
     CASES = {
-        "a new game in folders not yet made": ({}, pty_test.KeptGames.KEYS[:3]),
+        "a new game in folders not yet made": ({}, pty_test.KeptGames.KEYS[:3], []),
+        # Up and down again, which the start cuts out.
         "a journal compacted anew at the start": ({"journal": HEADER + START * 2 + b"\x40\x00\x80\x00"},
-                                                 [b"z", b"z"]),
-        "a damaged journal": ({"journal": DAMAGED, "journal.bad": b"older"}, pty_test.KeptGames.KEYS[:2]),
+                                                 [b"z", b"z"], []),
+        "a damaged journal": ({"journal": DAMAGED, "journal.bad": b"older"}, pty_test.KeptGames.KEYS[:2],
+                              [DAMAGED, b"older"]),
     }
 
-    def traced(self, state, keys, title):
-        log = os.path.join(self.state(), "trace")
-        wrapper = os.path.join(self.state(), "traced-player")
+    def traced(self, state, keys):
+        """The screens after each key, and the player's calls."""
+        folder = self.state()
+        log, wrapper = os.path.join(folder, "trace"), os.path.join(folder, "traced-player")
         with open(wrapper, "w") as f:
             f.write('#!/bin/sh\nexec strace -D -f -qq -xx -s 1000000 -e trace=%s -o %s %s "$@"\n' %
                     (self.CALLS, log, self.real))
         os.chmod(wrapper, 0o700)
         pty_test.PLAYER = wrapper
         try:
-            player = self.player(state, title=title)
+            player = self.player(state, title=False)
         finally:
             pty_test.PLAYER = self.real
         self.settle(player)
@@ -367,12 +368,6 @@ class PowerCut(pty_test.KeptGames):
         self.quit(player)
         with open(log, "rb") as f:
             return screens, list(strace_calls(f.read().decode("latin-1")))
-
-    def quit(self, player):
-        player.type(b"q")
-        player.expect_exit(0)
-        self.settle(player)
-        return player.output[player.output.rfind(b"\x1b[?1049l"):].decode("latin-1")
 
     def resume(self, tree):
         state = self.state()
@@ -393,19 +388,20 @@ class PowerCut(pty_test.KeptGames):
 
     def test_a_power_cut_at_every_call(self):
         self.real = pty_test.PLAYER
-        for name, (files, keys) in self.CASES.items():
+        for name, (files, keys, lasting) in self.CASES.items():
             with self.subTest(name):
                 root = self.state()
                 if files:
                     make(os.path.join(root, "state", "tolvane"), files)
                 disk = Disk(root)
-                screens, calls = self.traced(os.path.join(root, "state"), keys, title=not files or "journal.bad" in files)
+                screens, calls = self.traced(os.path.join(root, "state"), keys)
                 states, drawn, pressed, renames = {}, 0, 0, 0
 
                 def keep(tree):
                     """Each tree with the most presses drawn before a cut that leaves it."""
                     key = tuple(sorted(tree.items()))
                     states[key] = max(states.get(key, 0), drawn)
+
                 for call, args, result in calls:
                     # A key, perhaps after the terminal's answers to the player's queries.
                     if call == "read" and args[0] == "0" and any(args[1].endswith(key) for key in keys):
@@ -414,8 +410,8 @@ class PowerCut(pty_test.KeptGames):
                     if call == "write" and args[0] == "1":
                         drawn = pressed
                         continue
-                    tearing = (int(args[0]), args[1][:result]) if call == "write" and int(args[0]) in disk.fds \
-                        and disk.fds[int(args[0])][0] == "file" else None
+                    into = disk.fds.get(int(args[0])) if call == "write" else None
+                    tearing = (int(args[0]), args[1][:result]) if into and into[0] == "file" else None
                     for tree in disk.states(tearing):
                         keep(tree)
                     renames += call.startswith("rename")
@@ -424,14 +420,13 @@ class PowerCut(pty_test.KeptGames):
                     keep(tree)
                 self.assertTrue(renames or not files, "the fixture moves no journal")
                 print(f"{name}: {len(calls)} calls, {len(states)} states", file=sys.stderr)
-                kept_bytes = [data for data in files.values() if data != HEADER + START * 2 + b"\x40\x00\x80\x00"]
                 for tree, drawn in states.items():
                     rows, told, left = self.resume(dict(tree))
                     where = f"after {drawn} presses drawn, the tree {dict(tree)}"
                     self.assertIn(rows, screens[drawn:], "a press drawn is lost " + where)
                     if "damaged" in told:
                         self.assertEqual(dict(tree).get("state/tolvane/journal"), DAMAGED, where)
-                    for data in kept_bytes:
+                    for data in lasting:
                         self.assertIn(data, left.values(), "damaged bytes lost " + where)
 
 
