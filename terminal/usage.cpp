@@ -67,16 +67,21 @@ const char PLAIN[] =
 const char KEPT[] =
     "The game is kept: each press is written to the journal (and on disk) before its screen is shown, "
     "and the next start continues the same game, whether the player ended by q, a closed window, a "
-    "signal or a power cut. --new starts afresh, as does the game's own reset (Start, then A). A second "
-    "player started while one plays the kept game says so, naming the other's process, and exits with "
-    "status 2. Where the journal cannot be written, the game is played and the player says at the end "
-    "that it was not kept; a damaged journal is moved aside (journal.bad) and a new game starts. Played "
-    "from a pipe, no game is kept: the player starts at power-on every time";
+    "signal or a power cut. --new starts afresh, as does the game's own reset (Start, then A). A replay "
+    "that takes longer than 0.3 s says so with its progress; q and Ctrl-C end it. A second player started "
+    "while one plays the kept game says so, naming the other's process, and exits with status 2. The folder "
+    "is used only where it is the user's and no one else may write to it, and nothing in it is reached "
+    "through a symbolic link. Where the journal cannot be written, the game is played and the player says "
+    "at the end that it was not kept; a damaged journal is moved aside (journal.bad) and a new game starts, "
+    "or, where it cannot be moved, is left as it is and the game is not kept. A journal of a later version "
+    "is left as it is. Played from a pipe, no game is kept: the player starts at power-on every time";
 
 const Item FILES[] = {
     {"$XDG_STATE_HOME/tolvane/journal", "The kept game, the presses since power-on (the folder made for the "
                                         "user alone). ~/.local/state/tolvane/journal where XDG_STATE_HOME is unset."},
-    {"$XDG_STATE_HOME/tolvane/journal.bad", "A journal that could not be read, moved aside."},
+    {"$XDG_STATE_HOME/tolvane/journal.bad", "A journal that could not be read, moved aside; the ones before it are "
+                                            "journal.bad.1 to journal.bad.3, the oldest last."},
+    {"$XDG_STATE_HOME/tolvane/lock", "Held by the player that plays the kept game."},
 };
 
 const char HELD[] =
