@@ -179,8 +179,10 @@ bool KeptFile::setAside() {
     }
     ::close(fd_);
     fd_ = -1;
-    fd_ = openFile(JOURNAL, O_RDWR | O_CREAT | O_EXCL);
-    if (fd_ >= 0 && fsync(folder_) != 0) leave("cannot write the folder " + folderPath_ + ": " + strerror(errno));
+    const int journal = openFile(JOURNAL, O_RDWR | O_CREAT | O_EXCL);
+    if (journal < 0) return true;
+    fd_ = journal;
+    if (fsync(folder_) != 0) leave("cannot write the folder " + folderPath_ + ": " + strerror(errno));
     return true;
 }
 

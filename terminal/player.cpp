@@ -292,7 +292,7 @@ void keepGame(term::KeptFile &file, board::Presses &keys, bool fresh, std::strin
         file.leave("the journal " + file.path() + " is of another version of the player; it is left as it is");
         return;
     }
-    // A header cut short while it was written is no game: nothing is kept before the new header.
+    // A new game, asked for or after a header cut short while it was written, begins from nothing.
     if (!bytes.empty() && (found == board::Reading::NEW || (fresh && found == board::Reading::RESUMED))) {
         file.clear();
         bytes.clear();

@@ -387,6 +387,9 @@ class PowerCut(StoreTest):
             os.path.join(state, "state", "tolvane")) else {}
 
     def test_a_power_cut_at_every_call(self):
+        with open("/proc/self/status") as f:
+            if next(line for line in f if line.startswith("TracerPid:")).split()[1] != "0":
+                self.skipTest("this run is traced already, and a traced program cannot be traced again")
         self.real = pty_test.PLAYER
         for name, (files, keys, lasting) in self.CASES.items():
             with self.subTest(name):
