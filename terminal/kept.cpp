@@ -30,11 +30,16 @@ int openFolder(const std::string &path) {
         const std::string name = path.substr(from, end - from);
         from = end + 1;
         if (name.empty()) continue;
-        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (end == path.size() ? O_NOFOLLOW : 0);
+        const bool last = end == path.size();
+        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (last ? O_NOFOLLOW : 0);
         int next = openat(at, name.c_str(), flags);
         if (next < 0 && errno == ENOENT && mkdirat(at, name.c_str(), 0700) == 0) {
             next = fsync(at) == 0 ? openat(at, name.c_str(), flags) : -1;
         }
+        struct stat link;
+        if (next < 0 && last && errno == ENOTDIR && fstatat(at, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(link.st_mode))
+            errno = ELOOP;
         const int err = errno;
         ::close(at);
         at = next;

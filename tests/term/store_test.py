@@ -88,16 +88,23 @@ class Store(StoreTest):
                 self.assertEqual(found(os.path.join(state, "tolvane")), left)
                 self.assertEqual(found(state)["outside"], b"the user's own")
 
-    def test_a_folder_others_may_change(self):
-        for mode in (0o777, 0o720, 0o702):
-            with self.subTest(mode=oct(mode)):
+    def test_a_state_folder_not_the_users_alone(self):
+        # How the state folder is made unfit, and what the player says of it.
+        cases = {"mode 0777": (lambda folder: os.chmod(folder, 0o777), "is not the user's alone"),
+                 "mode 0720": (lambda folder: os.chmod(folder, 0o720), "is not the user's alone"),
+                 "mode 0702": (lambda folder: os.chmod(folder, 0o702), "is not the user's alone"),
+                 "a link": (lambda folder: os.rename(folder, folder + ".real") or os.symlink("tolvane.real", folder),
+                            "it is a symbolic link")}
+        for name, (unfit, said) in cases.items():
+            with self.subTest(name):
                 state = self.state()
-                make(os.path.join(state, "tolvane"), {"journal": HEADER + START})
-                os.chmod(os.path.join(state, "tolvane"), mode)
+                folder = os.path.join(state, "tolvane")
+                make(folder, {"journal": HEADER + START})
+                unfit(folder)
                 player = self.player(state)
                 self.play(player, self.KEYS[:2])
-                self.assertIn("is not the user's alone", self.quit(player))
-                self.assertEqual(found(os.path.join(state, "tolvane")), {"journal": HEADER + START})
+                self.assertIn(said, self.quit(player))
+                self.assertEqual(found(os.path.realpath(folder)), {"journal": HEADER + START})
 
     def test_journals_set_aside_keep_the_last_few(self):
         state = self.state()
@@ -355,8 +362,9 @@ class PowerCut(StoreTest):
         folder = self.state()
         log, wrapper = os.path.join(folder, "trace"), os.path.join(folder, "traced-player")
         with open(wrapper, "w") as f:
-            f.write('#!/bin/sh\nexec strace -D -f -qq -xx -s 1000000 -e trace=%s -o %s %s "$@"\n' %
-                    (self.CALLS, log, self.real))
+            # The leak check, which cannot run under a tracer, is left to the untraced runs.
+            f.write('#!/bin/sh\nASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" '
+                    'exec strace -D -f -qq -xx -s 1000000 -e trace=%s -o %s %s "$@"\n' % (self.CALLS, log, self.real))
         os.chmod(wrapper, 0o700)
         pty_test.PLAYER = wrapper
         try:
