@@ -14,8 +14,10 @@ import pty_test
 HEADER = b"TVJ\x01"
 DAMAGED = b"no journal at all"
 START, B = b"\x08\x00", b"\x02\x00"
-# To the main screen, then hints: each costs a point, so no two waits are alike.
+
+
 def hints(count):
+    """A journal to the main screen, then hints: each costs a point, so no two waits are alike."""
     return HEADER + START * 2 + B * count
 
 
@@ -58,10 +60,9 @@ class StoreTest(pty_test.KeptGames):
 
 
 class Store(StoreTest):
-
     def test_what_the_store_will_not_touch(self):
         # The files in the state folder, a line the player must say at the end, and the files it
-        # must leave there; OUTSIDE is a file outside the folder that nothing may change.
+        # must leave there; `outside`, beside the folder, nothing may change.
         cases = {
             "journal a link": ({"journal": ("../outside",)}, "journal: it is a symbolic link",
                                {"journal": ("../outside",)}),
@@ -89,12 +90,15 @@ class Store(StoreTest):
                 self.assertEqual(found(state)["outside"], b"the user's own")
 
     def test_a_state_folder_not_the_users_alone(self):
+        def linked(folder):
+            os.rename(folder, folder + ".real")
+            os.symlink("tolvane.real", folder)
+
         # How the state folder is made unfit, and what the player says of it.
         cases = {"mode 0777": (lambda folder: os.chmod(folder, 0o777), "is not the user's alone"),
                  "mode 0720": (lambda folder: os.chmod(folder, 0o720), "is not the user's alone"),
                  "mode 0702": (lambda folder: os.chmod(folder, 0o702), "is not the user's alone"),
-                 "a link": (lambda folder: os.rename(folder, folder + ".real") or os.symlink("tolvane.real", folder),
-                            "it is a symbolic link")}
+                 "a link": (linked, "it is a symbolic link")}
         for name, (unfit, said) in cases.items():
             with self.subTest(name):
                 state = self.state()
@@ -110,7 +114,7 @@ class Store(StoreTest):
         state = self.state()
         folder = os.path.join(state, "tolvane")
         make(folder, {"journal.bad": b"first"})
-        for n, damaged in enumerate([b"second", b"third", b"fourth", b"fifth"]):
+        for damaged in (b"second", b"third", b"fourth", b"fifth"):
             make(folder, {"journal": damaged})
             player = self.player(state)
             self.assertIn("moved aside to %s/journal.bad," % folder, self.quit(player))
