@@ -12,6 +12,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "frame.h"
 #include "kept.h"
@@ -297,7 +298,7 @@ void keepGame(term::KeptFile &file, board::Presses &keys, bool fresh, std::strin
         file.clear();
         bytes.clear();
     }
-    const board::Reading reading = keys.keep(file, bytes.data(), bytes.size());
+    const board::Reading reading = keys.keep(file, std::move(bytes));
     if (reading == board::Reading::DAMAGED || reading == board::Reading::OTHER_FORMAT) {
         notes += std::string(PROGRAM) + ": the kept game in " + file.path() +
                  (reading == board::Reading::DAMAGED ? " was damaged" : " is of another version") + "; " +

@@ -13,7 +13,7 @@ import pty_test
 
 HEADER = b"TVJ\x01"
 DAMAGED = b"no journal at all"
-START, B = b"\x08\x00", b"\x02\x00"
+START, B, UP_AND_DOWN = b"\x08\x00", b"\x02\x00", b"\x40\x00\x80\x00"
 
 
 def hints(count):
@@ -351,14 +351,16 @@ class PowerCut(StoreTest):
     POSIX's rules, resumed."""
 
     CALLS = "openat,mkdirat,renameat,renameat2,unlinkat,close,write,lseek,ftruncate,fsync,fdatasync,read"
-    # The state folder's files at the start, the keys played, and bytes never to be lost.
+    # The state folder's files at the start, the keys played, bytes never to be lost, and whether
+    # the store renames a file on the way.
     CASES = {
-        "a new game in folders not yet made": ({}, pty_test.KeptGames.KEYS[:3], []),
-        # Up and down again, which the start cuts out.
-        "a journal compacted anew at the start": ({"journal": HEADER + START * 2 + b"\x40\x00\x80\x00"},
-                                                 [b"z", b"z"], []),
+        "a new game in folders not yet made": ({}, pty_test.KeptGames.KEYS[:3], [], False),
+        # Up and down again, which the start cuts out: at the end, and before a hint.
+        "a journal the start cuts back": ({"journal": HEADER + START * 2 + UP_AND_DOWN}, [b"z", b"z"], [], False),
+        "a journal the start writes anew": ({"journal": HEADER + START * 2 + UP_AND_DOWN + B}, [b"z", b"z"], [],
+                                            True),
         "a damaged journal": ({"journal": DAMAGED, "journal.bad": b"older"}, pty_test.KeptGames.KEYS[:2],
-                              [DAMAGED, b"older"]),
+                              [DAMAGED, b"older"], True),
     }
 
     def traced(self, state, keys):
@@ -403,7 +405,7 @@ class PowerCut(StoreTest):
             if next(line for line in f if line.startswith("TracerPid:")).split()[1] != "0":
                 self.skipTest("this run is traced already, and a traced program cannot be traced again")
         self.real = pty_test.PLAYER
-        for name, (files, keys, lasting) in self.CASES.items():
+        for name, (files, keys, lasting, moves) in self.CASES.items():
             with self.subTest(name):
                 root = self.state()
                 if files:
@@ -433,7 +435,7 @@ class PowerCut(StoreTest):
                     disk.call(call, args, result)
                 for tree in disk.states():
                     keep(tree)
-                self.assertTrue(renames or not files, "the fixture moves no journal")
+                self.assertEqual(bool(renames), moves, "the fixture's renames")
                 print(f"{name}: {len(calls)} calls, {len(states)} states", file=sys.stderr)
                 for tree, drawn in states.items():
                     rows, told, left = self.resume(dict(tree))
