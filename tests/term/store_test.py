@@ -142,6 +142,23 @@ class Store(StoreTest):
         self.assertNotIn("damaged", self.quit(player))
         self.assertEqual(found(os.path.join(state, "tolvane"))["journal"], hints(100000))
 
+    def test_a_long_replay_says_so_and_ends_at_q(self):
+        # A million hints take seconds to replay on any machine.
+        journal = hints(1000000)
+        for arguments, key, said in (((), b"q", b"Resuming the game..."),
+                                     (("--plain",), b"\x03", b"Resuming the game")):
+            with self.subTest(arguments=arguments, key=key):
+                state = self.state()
+                make(os.path.join(state, "tolvane"), {"journal": journal})
+                player = pty_test.Player(self, False, {"XDG_STATE_HOME": state}, arguments=arguments)
+                self.addCleanup(player.close)
+                player.answer()
+                player.wait(lambda: said in player.output, "no progress shown")
+                player.type(key)
+                player.expect_exit(0)
+                self.assertNotIn(b"Enter Book #", player.output, "ended only once replayed")
+                self.assertEqual(found(os.path.join(state, "tolvane"))["journal"], journal)
+
 
 class FullDisk(StoreTest):
     """A state folder on a small file system of its own, filled up."""
