@@ -75,7 +75,8 @@ serve: web
 	@echo "Tolvane: http://127.0.0.1:$(PORT)/ (Ctrl-C stops the server)"
 	@exec /usr/bin/python3 tools/web/serve.py "$(WEB)" $(PORT)
 
-# Chromium, its chromedriver and Python's selenium that drives them, all from Debian (no browser download).
+# Chromium with its chromedriver, Firefox ESR, WebKitGTK's driver with Xvfb, and the Python libraries that
+# drive them, all from Debian (no browser or driver download).
 browser:
 	@$(NEED) $(BROWSER_PKGS)
 

@@ -1,5 +1,6 @@
-"""What the web page's tests share: the served page in a browser, the journey from web-fixtures, and the
-game played through the page."""
+"""What the web page's tests share: the served page in a browser (TOLVANE_ENGINE's: chromium, firefox or
+webkit; Chromium unless named), the journey and random presses from web-fixtures, and the game played
+through the page."""
 
 import functools
 import json
@@ -37,13 +38,35 @@ SCRIPTED_PAD = """
     };"""
 
 
+def fixtures(*args):
+    program = os.environ.get("TOLVANE_FIXTURES")
+    if not program:
+        raise RuntimeError("TOLVANE_FIXTURES names the web-fixtures program (ctest sets it)")
+    return json.loads(subprocess.run([program, *map(str, args)], check=True, capture_output=True).stdout)
+
+
 @functools.cache
 def journey():
     """The journey's steps: what, keys, rows (None: not checked) and, at some, the cartridge's picture."""
-    fixtures = os.environ.get("TOLVANE_FIXTURES")
-    if not fixtures:
-        raise RuntimeError("TOLVANE_FIXTURES names the web-fixtures program (ctest sets it)")
-    return json.loads(subprocess.run([fixtures], check=True, capture_output=True).stdout)
+    return fixtures()
+
+
+def random_presses(seed, count, every):
+    """`count` seeded random presses of one button each, as the PC board plays them: keys, the rows after
+    each, and the board's picture after every `every`-th."""
+    return fixtures("--random", seed, count, every)
+
+
+def first_difference(page, other):
+    """Where the page's picture (RGBA) differs from another's at the console's 5 bits a channel, or None."""
+    if len(page) != len(other):
+        return f"{len(page)} bytes against {len(other)}"
+    for i, (mine, theirs) in enumerate(zip(page, other)):
+        channel = i % 4
+        if (mine != 255) if channel == 3 else (mine >> 3 != theirs >> 3):
+            pixel = i >> 2
+            return f"pixel ({pixel % WIDTH}, {pixel // WIDTH}) channel {channel}: {mine} against {theirs}"
+    return None
 
 # True once a new build's worker has taken the page: installed and active with the page's own store kept
 # beside its new one. Until then the browser is asked, at most once a second, to look for the new build
@@ -88,8 +111,24 @@ class PageTest(unittest.TestCase):
         cls.server = browser.Server(cls.served, under=cls.under)
         cls.addClassCleanup(cls.server.stop)
         cls.url = cls.server.url
-        cls.browser = browser.Browser()
+        cls.browser = browser.start()
         cls.addClassCleanup(cls.browser.close)
+
+    def needs(self, what):
+        """Skips the test, saying why, where the engine's driver cannot do `what`."""
+        reason = self.browser.lacks(what)
+        if reason:
+            self.skipTest(reason)
+
+    def assert_no_errors(self):
+        """The page logged no error, where the engine's driver tells what it logged."""
+        try:
+            errors = self.browser.errors()
+        except browser.Lacks as lack:
+            with self.subTest("what the page logged"):
+                self.skipTest(str(lack))
+            return
+        self.assertEqual(errors, [])
 
     def play(self, keys, how="keyboard"):
         """Presses each button of `keys` ("UP*12,A") with its key, a click or a tap on its on-screen button,

@@ -7,7 +7,9 @@ protocol."""
 import base64
 import ctypes
 import functools
+import glob
 import http.server
+import inspect
 import json
 import os
 import shutil
@@ -16,6 +18,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import warnings
 
 import bidi
 
@@ -27,6 +30,7 @@ try:
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.support.wait import WebDriverWait
+    from selenium.webdriver.webkitgtk.service import Service as WebKitService
 except ImportError as error:
     raise ImportError(f"selenium is not installed (Debian package python3-selenium): {error}") from error
 
@@ -457,7 +461,6 @@ class Firefox(Engine):
     """Firefox ESR, headless, over the WebDriver BiDi socket it opens itself."""
 
     name = "firefox"
-    lacking = {"full screen": "Firefox refuses full screen to a page under automation"}
 
     def __init__(self):
         firefox = find_program("TOLVANE_FIREFOX", ["firefox-esr", "firefox"])
@@ -630,8 +633,8 @@ class WebKit(Selenium):
 
     def __init__(self):
         driver = find_program("TOLVANE_WEBKITDRIVER", ["WebKitWebDriver"])
-        minibrowser = os.environ.get("TOLVANE_MINIBROWSER") or os.path.join(
-            "/usr/lib", os.uname().machine + "-linux-gnu", "webkit2gtk-4.1", "MiniBrowser")
+        found = sorted(glob.glob("/usr/lib/*/webkit*gtk-*/MiniBrowser"))
+        minibrowser = os.environ.get("TOLVANE_MINIBROWSER") or (found[0] if found else "MiniBrowser")
         installed((driver, "webkit2gtk-driver"), (minibrowser, "webkit2gtk-driver"))
         self.display = Display()
         log_programs(driver, minibrowser)
@@ -641,7 +644,13 @@ class WebKit(Selenium):
         shown = os.environ.get("DISPLAY")
         os.environ["DISPLAY"] = self.display.name
         try:
-            self.driver = webdriver.WebKitGTK(executable_path=driver, options=options)
+            # Debian 12's selenium takes the driver's path, later ones a service.
+            if "service" in inspect.signature(webdriver.WebKitGTK.__init__).parameters:
+                self.driver = webdriver.WebKitGTK(options=options, service=WebKitService(driver))
+            else:
+                with warnings.catch_warnings():
+                    warnings.simplefilter("ignore", DeprecationWarning)
+                    self.driver = webdriver.WebKitGTK(executable_path=driver, options=options)
         except BaseException:
             self.display.close()
             raise
