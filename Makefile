@@ -116,7 +116,8 @@ emulate: rom
 	fi
 
 # Cycle figures of the cartridge in the emulator core and the PC board's press rate; PROFILE=1 adds
-# the routines the cycles go to. Then the page's load, key and size figures in headless Chromium.
+# the routines the cycles go to. Then the page's load, key and size figures in headless Chromium, and its
+# load and key figures in Chromium, Firefox ESR and WebKitGTK side by side.
 bench: rom host web browser
 	@"$(HOST)/tools/bench/tolvane-bench" $(if $(PROFILE),--profile)
 	@/usr/bin/python3 -B tools/web/bench.py "$(WEB)"
