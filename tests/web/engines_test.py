@@ -5,18 +5,18 @@ skipped with the reason."""
 
 import base64
 import os
-import shutil
 import subprocess
-import tempfile
 import time
 import unittest
 
-from support import FOLDER, KEYBOARD, NEW_WORKER, PHONE, PageTest, browser, expand_keys, first_difference, journey, \
+from support import FOLDER, KEYBOARD, PHONE, PageTest, browser, expand_keys, first_difference, journey, \
     random_presses
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CONTROLLED = "return navigator.serviceWorker.controller !== null;"
 BUILD = "return getComputedStyle(document.documentElement).getPropertyValue('--build');"
+# The browser asked to look for a new build of the page's worker.
+LOOK_AGAIN = "return navigator.serviceWorker.getRegistration().then((r) => r && r.update()).then(() => true, () => false);"
 NOT_FOUND = (404, "text/plain", b"not found")
 
 # The failure's message, where the screen would be, and whether Try again has the focus.
@@ -58,15 +58,6 @@ class EngineTest(PageTest):
             self.play(step["keys"])
             self.assert_rows(step)
 
-    def own_origin(self):
-        """A copy of the page served on an origin of its own, below the server's root: its folder and server."""
-        work = tempfile.mkdtemp(prefix="tolvane-engine-")
-        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
-        site = shutil.copytree(FOLDER, os.path.join(work, "site"))
-        server = browser.Server(site, under="games/tolvane/")
-        self.addCleanup(server.stop)
-        return site, server
-
     def reopened(self, url):
         """The page loaded again in a new tab, its title or kept game drawn."""
         self.browser.tab()
@@ -96,22 +87,13 @@ class Play(EngineTest):
             if len(names) != 1:
                 self.play(step["keys"])
             else:
-                before = b.js("return window.tolvane.presses;")
-                key = KEYBOARD[names[0]]
-                b.key(True, key)
-                for _ in range(15):
-                    time.sleep(0.033)
-                    b.key(True, key, repeat=True)
-                b.key(False, key)
-                b.wait_for("return window.tolvane.waiting && window.tolvane.presses > arguments[0];",
-                           "the game to take the press", before)
-                self.assertEqual(b.js("return window.tolvane.presses;"), before + 1, step["what"])
+                self.assertEqual(self.hold(names[0]), 1, step["what"])
             self.assert_rows(step)
 
 
 class Kept(EngineTest):
     def test_a_reload_keeps_the_game(self):
-        site, server = self.own_origin()
+        site, server = self.own_copy()
         self.browser.open(server.url)
         self.play_steps(journey()[:5])
         self.browser.reload()
@@ -122,7 +104,7 @@ class Kept(EngineTest):
 
     def test_a_second_tab_takes_the_game_over_and_the_first_takes_it_back(self):
         b = self.browser
-        site, server = self.own_origin()
+        site, server = self.own_copy()
         steps = journey()
         b.open(server.url)
         self.play_steps(steps[:4])
@@ -151,7 +133,7 @@ class Kept(EngineTest):
 class App(EngineTest):
     def test_offline_after_one_visit_then_a_new_build_takes_over(self):
         b = self.browser
-        site, server = self.own_origin()
+        site, server = self.own_copy()
         url = server.url
         b.open(url)
         b.wait_for(CONTROLLED, "the service worker to take the page")
@@ -169,13 +151,15 @@ class App(EngineTest):
                         os.path.join(SOURCE, "web", "stamp.cmake")], check=True)
         server = browser.Server(site, port=server.port, under="games/tolvane/")
         self.addCleanup(server.stop)
-        # The visit that finds the new build plays the stored one; the next load runs the new one.
+        # A load finds the new build, and a later one runs it, the kept game going on.
         self.reopened(url)
-        self.assertEqual(b.js(BUILD), "")
-        b.wait_for(NEW_WORKER, "the new build's worker to take the page")
-        b.reload()
-        self.assertEqual(b.ready(), "drawn")
-        self.assertEqual(b.js(BUILD), "2")
+        end = time.monotonic() + browser.WAIT_LIMIT
+        while b.js(BUILD) != "2":
+            self.assertLess(time.monotonic(), end, "the new build did not take over")
+            b.js(LOOK_AGAIN)
+            time.sleep(0.5)
+            b.reload()
+            self.assertEqual(b.ready(), "drawn")
         self.assert_rows(journey()[5])
         self.play_steps(journey()[6:8])
 

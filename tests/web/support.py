@@ -5,7 +5,10 @@ through the page."""
 import functools
 import json
 import os
+import shutil
 import subprocess
+import tempfile
+import time
 import unittest
 
 import browser
@@ -159,6 +162,30 @@ class PageTest(unittest.TestCase):
         b.wait_for("return pad.reads >= arguments[0];", "the page to read the gamepad", reads + frames)
         reads = b.js("pad.pressed.clear(); pad.axes = [0, 0, 0, 0]; return pad.reads;")
         b.wait_for("return pad.reads >= arguments[0];", "the page to read the gamepad", reads + 1)
+
+    def hold(self, name):
+        """Holds the button's key down, repeating, for half a second, then lets it go; waits for the game to take
+        a press and returns how many it took."""
+        b = self.browser
+        before = b.js("return window.tolvane.presses;")
+        key = KEYBOARD[name]
+        b.key(True, key)
+        for _ in range(15):
+            time.sleep(0.033)
+            b.key(True, key, repeat=True)
+        b.key(False, key)
+        b.wait_for("return window.tolvane.waiting && window.tolvane.presses > arguments[0];",
+                   "the game to take the press", before)
+        return b.js("return window.tolvane.presses;") - before
+
+    def own_copy(self):
+        """A copy of the page on an origin of its own, below the server's root: its folder and its server."""
+        work = tempfile.mkdtemp(prefix="tolvane-page-")
+        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
+        site = shutil.copytree(FOLDER, os.path.join(work, "site"))
+        server = browser.Server(site, under="games/tolvane/")
+        self.addCleanup(server.stop)
+        return site, server
 
     def assert_rows(self, step):
         rows = self.browser.js("return window.tolvane.rows();")

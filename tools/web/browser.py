@@ -24,12 +24,11 @@ import bidi
 
 try:
     from selenium import webdriver
-    from selenium.common.exceptions import JavascriptException, TimeoutException
+    from selenium.common.exceptions import JavascriptException, WebDriverException
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
-    from selenium.webdriver.support.wait import WebDriverWait
     from selenium.webdriver.webkitgtk.service import Service as WebKitService
 except ImportError as error:
     raise ImportError(f"selenium is not installed (Debian package python3-selenium): {error}") from error
@@ -706,7 +705,16 @@ class WebKit(Selenium):
         (chain.key_down if down else chain.key_up)(KEY_VALUES.get(key, key))
         for value in held if not down else []:
             chain.key_up(value)
-        chain.perform()
+        # On a loaded machine WebKitWebDriver may answer a key with an empty error; the same key again is
+        # harmless (a key already down repeats, a key already up is nothing).
+        for attempt in range(3):
+            try:
+                chain.perform()
+                return
+            except WebDriverException:
+                if attempt == 2:
+                    raise
+                time.sleep(0.1)
 
     def click(self, selector):
         self.driver.find_element(By.CSS_SELECTOR, selector).click()
