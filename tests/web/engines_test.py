@@ -35,6 +35,10 @@ SIZES = [
     ("a PC window", {"width": 1280, "height": 800}),
 ]
 
+# The page in a frame of a view's size, on a page of its own.
+FRAMED = """<!doctype html><body style="margin: 0"><iframe src="./" title="Tolvane"
+    style="display: block; border: 0; width: {width}px; height: {height}px"></iframe>"""
+
 # The picture's and the buttons' boxes in CSS pixels of the page, the page's size and its scale.
 LAYOUT = """
     const box = (element) => {
@@ -189,8 +193,8 @@ class Phones(EngineTest):
             with self.subTest(what):
                 try:
                     b.open(self.url, viewport)
-                except browser.Lacks as lack:
-                    self.skipTest(str(lack))
+                except browser.Lacks:
+                    self.framed(viewport)
                 layout = b.js(LAYOUT)
                 self.assertEqual(layout["width"], 240 * layout["scale"], "the picture is not at a whole scale")
                 self.assertGreaterEqual(layout["scale"], 1)
@@ -205,6 +209,16 @@ class Phones(EngineTest):
                     self.assertEqual(b.js("return window.tolvane.last;"), "START")
         with self.subTest("touch"):
             self.needs("touch")
+
+    def framed(self, viewport):
+        """The page in a frame of the view's size, where the engine's window cannot be made that small."""
+        b = self.browser
+        self.server.reply("/tolvane-framed", (200, "text/html", FRAMED.format(**viewport).encode()))
+        b.tab()
+        b.forget(self.url)
+        b.go(self.url + "tolvane-framed")
+        b.enter_frame("iframe")
+        self.assertEqual(b.ready(), "drawn")
 
 
 if __name__ == "__main__":

@@ -300,6 +300,10 @@ class Selenium(Engine):
         """Closes the tab; switch to another to go on."""
         self.driver.close()
 
+    def enter_frame(self, selector):
+        """The calls act in the frame `selector` from now on, until the next tab."""
+        self.driver.switch_to.frame(self.driver.find_element(By.CSS_SELECTOR, selector))
+
     tabs = "tab"
 
 
