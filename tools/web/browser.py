@@ -687,12 +687,15 @@ class WebKit(Selenium):
         if view.get("deviceScaleFactor", 1) != 1:
             raise Lacks(self.lacking["pixel ratio"])
         want = [view["width"], view["height"]]
-        self.driver.set_window_rect(width=want[0], height=want[1])
-        inner = self.js("return [innerWidth, innerHeight];")
-        self.driver.set_window_rect(width=2 * want[0] - inner[0], height=2 * want[1] - inner[1])
-        inner = self.js("return [innerWidth, innerHeight];")
-        if inner != want:
-            raise Lacks(f"MiniBrowser's window cannot give a view of {want[0]} x {want[1]} (it gave {inner[0]} x {inner[1]})")
+        bars = self.js("return [outerWidth - innerWidth, outerHeight - innerHeight];")
+        outer = [want[0] + bars[0], want[1] + bars[1]]
+        rect = self.driver.set_window_rect(width=outer[0], height=outer[1])
+        if [rect["width"], rect["height"]] != outer:
+            raise Lacks(f"MiniBrowser's window cannot give a view of {want[0]} x {want[1]} "
+                        f"(its least is {rect['width'] - bars[0]} x {rect['height'] - bars[1]})")
+        # The window takes its size at once; the page sees it a little later.
+        self.wait_for("return innerWidth === arguments[0] && innerHeight === arguments[1];",
+                      f"a view of {want[0]} x {want[1]}", *want)
 
     def go(self, url, wait=True):
         if wait:
