@@ -275,7 +275,9 @@ class Engine:
 
 
 class Selenium(Engine):
-    """What the engines driven through selenium share."""
+    """What the engines driven through selenium share. `tabs`: what new_tab opens, a "tab" or a "window"."""
+
+    tabs = "tab"
 
     def js(self, script, *args):
         """Runs `script` as a function body in the page; a promise it returns is awaited."""
@@ -303,8 +305,6 @@ class Selenium(Engine):
     def enter_frame(self, selector):
         """The calls act in the frame `selector` from now on, until the next tab."""
         self.driver.switch_to.frame(self.driver.find_element(By.CSS_SELECTOR, selector))
-
-    tabs = "tab"
 
 
 class Browser(Selenium):
