@@ -80,7 +80,8 @@ serve: web
 	@echo "Tolvane: http://127.0.0.1:$(PORT)/ (Ctrl-C stops the server)"
 	@exec /usr/bin/python3 tools/web/serve.py "$(WEB)" $(PORT)
 
-# Chromium, its chromedriver and Python's selenium that drives them, all from Debian (no browser download).
+# Chromium with its chromedriver, Firefox ESR, WebKitGTK's driver with Xvfb, and the Python libraries that
+# drive them, all from Debian (no browser or driver download).
 browser:
 	@$(NEED) $(BROWSER_PKGS)
 
@@ -133,7 +134,8 @@ emulate: rom
 	fi
 
 # Cycle figures of the cartridge in the emulator core and the PC board's press rate; PROFILE=1 adds
-# the routines the cycles go to. Then the page's load, key and size figures in headless Chromium.
+# the routines the cycles go to. Then the page's load, key and size figures in headless Chromium, and its
+# load and key figures in Chromium, Firefox ESR and WebKitGTK side by side.
 bench: rom host web browser
 	@"$(HOST)/tools/bench/tolvane-bench" $(if $(PROFILE),--profile)
 	@/usr/bin/python3 -B tools/web/bench.py "$(WEB)"

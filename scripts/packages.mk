@@ -12,10 +12,11 @@ TEST_PKGS := libgtest-dev libmgba-dev libpng-dev tmux strace python3 python3-pyt
 ASSUMED_PKGS := g++ cmake make git
 
 # The web page (make web, make serve; its icons are drawn by a PC program with the PNG writer),
-# and the browser, its driver and the Python library that its tests, benchmark and screenshot
-# drive it with.
+# and the browsers its tests, benchmark and screenshot drive: Chromium and its driver, Firefox ESR
+# over its own WebDriver BiDi socket (Python's websockets), WebKitGTK's driver and MiniBrowser on an
+# Xvfb display, and Python's selenium.
 WEB_PKGS := emscripten python3 brotli libpng-dev terser
-BROWSER_PKGS := chromium chromium-driver python3-selenium
+BROWSER_PKGS := chromium chromium-driver firefox-esr webkit2gtk-driver xvfb python3-selenium python3-websockets
 
 # The Debian packages: make deb builds them with Debian's tools (and installs none of these, nor
 # anything else). make deb-check makes a throwaway root with mmdebstrap, and in it builds them,

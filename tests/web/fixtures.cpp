@@ -1,14 +1,21 @@
 // web-fixtures: prints, as JSON, the journey the web page's tests play (tests/support/journey.h) with
 // the rows each step must leave, and the cartridge's picture (RGBA, base64) at the steps that
-// compare pictures, taken from the image in the emulator core.
+// compare pictures, taken from the image in the emulator core; or seeded random presses of one
+// button each, played on the PC board, with the rows after each and the board's picture after
+// every EVERY-th.
 //
 //   web-fixtures [IMAGE]     IMAGE: a .gba with its .elf beside it (default: this build's)
+//   web-fixtures --random SEED COUNT EVERY
 #include <cstdio>
 #include <exception>
+#include <random>
 #include <string>
 
 #include "emu.h"
 #include "journey.h"
+#include "keyscript.h"
+#include "start.h"
+#include "view.h"
 
 namespace {
 
@@ -47,10 +54,55 @@ std::string framePicture(const Cartridge &cart) {
     return base64(reinterpret_cast<const uint8_t *>(rgba.data()), rgba.size());
 }
 
+std::string rowsJson(const Screen &screen) {
+    std::string out = "[";
+    for (int r = 0; r < Screen::ROWS; r++) out += (r ? ", " : "") + quoted(screen[r].c_str());
+    return out + "]";
+}
+
+class RandomPresses : public board::Presses {
+public:
+    RandomPresses(uint32_t seed, int count, int every) : random_(seed), count_(count), every_(every) {}
+    std::string out = "[";
+
+private:
+    void next() override {
+        if (done_ > 0) record();
+        if (done_ == count_) throw ScriptEnd{};
+        static const char *const buttons[] = {"A", "B", "SELECT", "START", "RIGHT", "LEFT", "UP", "DOWN", "R", "L"};
+        name_ = buttons[std::uniform_int_distribution<int>(0, 9)(random_)];
+        present(shot::parseShot(std::string("press:") + name_).presses.at(0));
+        done_++;
+    }
+
+    void record() {
+        out += std::string(done_ > 1 ? ",\n" : "\n") + "{\"keys\": " + quoted(name_) + ", \"rows\": " + rowsJson(boardScreen());
+        if (done_ % every_ == 0) {
+            std::string rgba(picture::BYTES, '\0');
+            boardPicture(reinterpret_cast<uint8_t *>(rgba.data()));
+            out += ", \"picture\": \"" + base64(reinterpret_cast<const uint8_t *>(rgba.data()), rgba.size()) + "\"";
+        }
+        out += "}";
+    }
+
+    std::mt19937 random_;
+    int count_, every_, done_ = 0;
+    const char *name_ = "";
+};
+
+int randomPresses(uint32_t seed, int count, int every) {
+    RandomPresses presses(seed, count, every < 1 ? 1 : every);
+    board::runGame(presses);
+    std::fputs((presses.out + "\n]\n").c_str(), stdout);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     try {
+        if (argc == 5 && std::string(argv[1]) == "--random")
+            return randomPresses(std::stoul(argv[2]), std::stoi(argv[3]), std::stoi(argv[4]));
         Cartridge cart(argc > 1 ? argv[1] : Cartridge::defaultImage());
         cart.boot();
         std::string out = "[\n";

@@ -4,18 +4,7 @@ the console's 5 bits a channel."""
 import base64
 import unittest
 
-from support import WIDTH, PageTest, journey
-
-
-def first_difference(page, core):
-    if len(page) != len(core):
-        return f"{len(page)} bytes against the core's {len(core)}"
-    for i, (mine, theirs) in enumerate(zip(page, core)):
-        channel = i % 4
-        if (mine != 255) if channel == 3 else (mine >> 3 != theirs >> 3):
-            pixel = i >> 2
-            return f"pixel ({pixel % WIDTH}, {pixel // WIDTH}) channel {channel}: {mine} against the core's {theirs}"
-    return None
+from support import PageTest, first_difference, journey
 
 
 class Pixels(PageTest):

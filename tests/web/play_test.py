@@ -2,7 +2,6 @@
 every step to the rows the PC-board and cartridge tests use; held keys, keyboard layouts, focus and the keys
 that stay the browser's."""
 
-import time
 import unittest
 
 from browser import ALT, CTRL, SHIFT
@@ -54,16 +53,7 @@ class Play(PageTest):
                 self.play(step["keys"])
             else:
                 with self.subTest(step["what"]):
-                    before = b.js("return window.tolvane.presses;")
-                    key = KEYBOARD[names[0]]
-                    b.key(True, key)
-                    for _ in range(15):
-                        time.sleep(0.033)
-                        b.key(True, key, repeat=True)
-                    b.key(False, key)
-                    b.wait_for("return window.tolvane.waiting && window.tolvane.presses > arguments[0];",
-                               "the game to take the press", before)
-                    self.assertEqual(b.js("return window.tolvane.presses;"), before + 1)
+                    self.assertEqual(self.hold(names[0]), 1)
             self.assert_rows(step)
 
     def test_keys_by_character_by_place_and_on_a_focused_button(self):

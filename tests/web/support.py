@@ -1,10 +1,14 @@
-"""What the web page's tests share: the served page in a browser, the journey from web-fixtures, and the
-game played through the page."""
+"""What the web page's tests share: the served page in a browser (TOLVANE_ENGINE's: chromium, firefox or
+webkit; Chromium unless named), the journey and random presses from web-fixtures, and the game played
+through the page."""
 
 import functools
 import json
 import os
+import shutil
 import subprocess
+import tempfile
+import time
 import unittest
 
 import browser
@@ -37,13 +41,35 @@ SCRIPTED_PAD = """
     };"""
 
 
+def fixtures(*args):
+    program = os.environ.get("TOLVANE_FIXTURES")
+    if not program:
+        raise RuntimeError("TOLVANE_FIXTURES names the web-fixtures program (ctest sets it)")
+    return json.loads(subprocess.run([program, *map(str, args)], check=True, capture_output=True).stdout)
+
+
 @functools.cache
 def journey():
     """The journey's steps: what, keys, rows (None: not checked) and, at some, the cartridge's picture."""
-    fixtures = os.environ.get("TOLVANE_FIXTURES")
-    if not fixtures:
-        raise RuntimeError("TOLVANE_FIXTURES names the web-fixtures program (ctest sets it)")
-    return json.loads(subprocess.run([fixtures], check=True, capture_output=True).stdout)
+    return fixtures()
+
+
+def random_presses(seed, count, every):
+    """`count` seeded random presses of one button each, as the PC board plays them: keys, the rows after
+    each, and the board's picture after every `every`-th."""
+    return fixtures("--random", seed, count, every)
+
+
+def first_difference(page, other):
+    """Where the page's picture (RGBA) differs from another's at the console's 5 bits a channel, or None."""
+    if len(page) != len(other):
+        return f"{len(page)} bytes against {len(other)}"
+    for i, (mine, theirs) in enumerate(zip(page, other)):
+        channel = i % 4
+        if (mine != 255) if channel == 3 else (mine >> 3 != theirs >> 3):
+            pixel = i >> 2
+            return f"pixel ({pixel % WIDTH}, {pixel // WIDTH}) channel {channel}: {mine} against {theirs}"
+    return None
 
 # True once a new build's worker has taken the page: installed and active with the page's own store kept
 # beside its new one. Until then the browser is asked, at most once a second, to look for the new build
@@ -88,8 +114,24 @@ class PageTest(unittest.TestCase):
         cls.server = browser.Server(cls.served, under=cls.under)
         cls.addClassCleanup(cls.server.stop)
         cls.url = cls.server.url
-        cls.browser = browser.Browser()
+        cls.browser = browser.start()
         cls.addClassCleanup(cls.browser.close)
+
+    def needs(self, what):
+        """Skips the test, saying why, where the engine's driver cannot do `what`."""
+        reason = self.browser.lacks(what)
+        if reason:
+            self.skipTest(reason)
+
+    def assert_no_errors(self):
+        """The page logged no error, where the engine's driver tells what it logged."""
+        try:
+            errors = self.browser.errors()
+        except browser.Lacks as lack:
+            with self.subTest("what the page logged"):
+                self.skipTest(str(lack))
+            return
+        self.assertEqual(errors, [])
 
     def play(self, keys, how="keyboard"):
         """Presses each button of `keys` ("UP*12,A") with its key, a click or a tap on its on-screen button,
@@ -120,6 +162,30 @@ class PageTest(unittest.TestCase):
         b.wait_for("return pad.reads >= arguments[0];", "the page to read the gamepad", reads + frames)
         reads = b.js("pad.pressed.clear(); pad.axes = [0, 0, 0, 0]; return pad.reads;")
         b.wait_for("return pad.reads >= arguments[0];", "the page to read the gamepad", reads + 1)
+
+    def hold(self, name):
+        """Holds the button's key down, repeating, for half a second, then lets it go; waits for the game to take
+        a press and returns how many it took."""
+        b = self.browser
+        before = b.js("return window.tolvane.presses;")
+        key = KEYBOARD[name]
+        b.key(True, key)
+        for _ in range(15):
+            time.sleep(0.033)
+            b.key(True, key, repeat=True)
+        b.key(False, key)
+        b.wait_for("return window.tolvane.waiting && window.tolvane.presses > arguments[0];",
+                   "the game to take the press", before)
+        return b.js("return window.tolvane.presses;") - before
+
+    def own_copy(self):
+        """A copy of the page on an origin of its own, below the server's root: its folder and its server."""
+        work = tempfile.mkdtemp(prefix="tolvane-page-")
+        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
+        site = shutil.copytree(FOLDER, os.path.join(work, "site"))
+        server = browser.Server(site, under="games/tolvane/")
+        self.addCleanup(server.stop)
+        return site, server
 
     def assert_rows(self, step):
         rows = self.browser.js("return window.tolvane.rows();")

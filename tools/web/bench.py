@@ -1,4 +1,5 @@
-"""make bench, the web part: the page in headless Chromium on this machine, each figure against its goal.
+"""make bench, the web part: the page in headless Chromium on this machine, each figure against its goal, and
+the load and key figures again in each engine (Chromium, Firefox ESR, WebKitGTK) side by side.
 Times are medians of repeated runs, read from the page's own clock; sizes are exact. The kept games that
 the page resumes are those of tolvane-journals (TOLVANE_JOURNALS, by default in the PC tree beside FOLDER).
 
@@ -17,11 +18,13 @@ import time
 try:
     import clients
     import serve
-    from browser import KEYBOARD, Browser, Server
+    from browser import ENGINES, KEYBOARD, Browser, Server, start
 except ImportError as error:
     raise SystemExit(f"bench: {error}")
 
 LOADS, SLOW_LOADS = 15, 5
+# First visits in each engine, each on an origin of its own.
+ENGINE_LOADS = 9
 # The first visits from make serve, nearest their goal: more of them, for a steadier median.
 SERVED_LOADS = 11
 LOAD_GOAL, SLOW_GOAL, KEY_GOAL, SIZE_GOAL = 300, 3000, 16, 64 * 1024
@@ -202,8 +205,8 @@ def second_visit_figures(browser, folder):
                f"{SLOW_STORED_GOAL:,} ms", f"median of {SLOW_LOADS}; {min(times):.1f} to {max(times):.1f}")
 
 
-def key_figure(browser, server):
-    browser.open(server.url, scripts=[STAMP])
+def key_delays(browser):
+    """From each of PRESSES, on a page stamped from its start, to the picture it drew: sorted."""
     for i, name in enumerate(PRESSES):
         browser.press(KEYBOARD[name])
         browser.settled(i + 1)
@@ -211,10 +214,54 @@ def key_figure(browser, server):
     draws, keys = stamps["draws"], stamps["keys"]
     if len(keys) != len(PRESSES) or len(draws) != len(PRESSES) + 1:
         raise SystemExit(f"{len(keys)} keys and {len(draws)} pictures for {len(PRESSES)} presses")
-    delays = sorted(draws[i + 1] - key for i, key in enumerate(keys))
-    report("key press to the new screen drawn", statistics.median(delays), "ms", KEY_GOAL,
-           f"{KEY_GOAL} ms (one display frame)",
+    return sorted(draws[i + 1] - key for i, key in enumerate(keys))
+
+
+def report_keys(what, delays):
+    report(what, statistics.median(delays), "ms", KEY_GOAL, f"{KEY_GOAL} ms (one display frame)",
            f"median of {len(delays)}; 90% within {delays[int(0.9 * len(delays))]:.1f}, slowest {delays[-1]:.1f}")
+
+
+def key_figure(browser, server):
+    browser.open(server.url, scripts=[STAMP])
+    report_keys("key press to the new screen drawn", key_delays(browser))
+
+
+def stamped(folder):
+    """Replies that serve the page with STAMP as a script of its own before the page's scripts: the stamps
+    in every engine, whether or not its driver can run a script before a page's own."""
+    with open(os.path.join(folder, "index.html"), "rb") as f:
+        page = f.read()
+    at = page.index(b"<script")
+    return {"/": (200, "text/html", page[:at] + b'<script src="bench-stamp.js"></script>\n' + page[at:]),
+            "/bench-stamp.js": (200, "text/javascript", STAMP.encode())}
+
+
+def stamped_load(browser, folder, replies):
+    """A first visit, on an origin of its own, to the title drawn; its server, still serving."""
+    server = Server(folder, replies)
+    browser.tab()
+    browser.go(server.url)
+    if browser.ready() != "drawn":
+        raise SystemExit(f"the page did not draw its title in {browser.name}")
+    return server, browser.js("return window.bench.draws[0];")
+
+
+def engine_figures(folder):
+    replies = stamped(folder)
+    for name in ENGINES:
+        with start(name) as browser:
+            print(f"  {name} {browser.version}:")
+            times = []
+            for _ in range(ENGINE_LOADS):
+                server, drawn = stamped_load(browser, folder, replies)
+                server.stop()
+                times.append(drawn)
+            report("  page load to the title drawn", statistics.median(times), "ms", LOAD_GOAL, f"{LOAD_GOAL} ms",
+                   f"median of {ENGINE_LOADS} first visits; {min(times):.1f} to {max(times):.1f}")
+            server, _ = stamped_load(browser, folder, replies)
+            with server:
+                report_keys("  key press to the new screen drawn", key_delays(browser))
 
 
 def start_times(browser, server, journal):
@@ -282,6 +329,8 @@ def main():
             key_figure(browser, server)
             resume_figures(browser, folder, journals)
             size_figure(folder)
+        print("The page in each engine, from a script of the page's own (times from the page's clock):")
+        engine_figures(folder)
     except FileNotFoundError as error:
         raise SystemExit(f"bench: {error}")
     if misses:
