@@ -142,7 +142,7 @@ self.addEventListener('fetch', (event) => {
   const name = address.href.slice(FOLDER.length) || 'index.html';
   if (request.mode === 'navigate') {
     if (name === 'index.html') event.respondWith(navigate(event));
-  } else {
+  } else if (Object.hasOwn(BUILD.files, name)) {  // no other file (the browser's own favicon.ico, say)
     event.respondWith(subresource(event, name));
   }
 });
