@@ -157,6 +157,20 @@ class Errors(unittest.TestCase):
                     b.click("#again")
                     b.wait_for(LOADED_AGAIN, "the game after trying again")
 
+    def test_trying_again_asks_the_server_for_each_file_past_the_workers_store(self):
+        b = self.browser
+        with browser.Server(FOLDER, headers=STRICT) as server:
+            b.tab()
+            b.go(server.url)
+            b.wait_for("return navigator.serviceWorker.controller !== null;", "the service worker to take the page")
+            b.js(MARK)
+            del server.requests[:]
+            b.js("document.getElementById('again').click();")
+            b.wait_for(LOADED_AGAIN, "the game after trying again")
+            asked = set(server.requests)
+            for path in ("/", "/loader.js", "/page.js", "/keep.js", "/page.css", "/tolvane.js", "/tolvane.wasm"):
+                self.assertIn(path, asked, "a file came from the worker's store, not the server")
+
     def test_trying_again_while_the_files_cannot_be_had_stays_on_the_page_and_says_so(self):
         b = self.browser
         with browser.Server(FOLDER, headers=STRICT) as server:
