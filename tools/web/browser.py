@@ -147,9 +147,10 @@ class Server:
 
 class Browser:
     """Headless Chromium with one tab at a time; the calls act on that tab. `font_size` is the default font
-    size of the browser's settings, in CSS pixels (16 unless given)."""
+    size of the browser's settings, in CSS pixels (16 unless given); `profile`, a profile folder to start
+    with and keep (by default a new one, removed on close)."""
 
-    def __init__(self, font_size=None):
+    def __init__(self, font_size=None, profile=None):
         chromium = find_program("TOLVANE_CHROMIUM", ["chromium", "chromium-browser"])
         driver = find_program("TOLVANE_CHROMEDRIVER", ["chromedriver"])
         # A missing driver would send selenium looking for one to download.
@@ -160,7 +161,8 @@ class Browser:
         if os.environ.get("TOLVANE_PROGRAMS_LOG"):
             with open(os.environ["TOLVANE_PROGRAMS_LOG"], "a") as log:
                 log.write(f"{os.path.realpath(chromium)}\n{os.path.realpath(driver)}\n")
-        self.profile = tempfile.mkdtemp(prefix="tolvane-chromium-")
+        self.own_profile = profile is None
+        self.profile = profile or tempfile.mkdtemp(prefix="tolvane-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = chromium
         for arg in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -175,13 +177,15 @@ class Browser:
         try:
             self.driver = webdriver.Chrome(service=Service(driver), options=options)
         except BaseException:
-            shutil.rmtree(self.profile, ignore_errors=True)
+            if self.own_profile:
+                shutil.rmtree(self.profile, ignore_errors=True)
             raise
         self.version = self.driver.capabilities.get("browserVersion", "")
 
     def close(self):
         self.driver.quit()
-        shutil.rmtree(self.profile, ignore_errors=True)
+        if self.own_profile:
+            shutil.rmtree(self.profile, ignore_errors=True)
 
     def __enter__(self):
         return self
@@ -231,7 +235,7 @@ class Browser:
         is forgotten first."""
         self.tab(viewport, scripts)
         origin = "/".join(url.split("/")[:3])
-        self.cdp("Storage.clearDataForOrigin", origin=origin, storageTypes="local_storage")
+        self.cdp("Storage.clearDataForOrigin", origin=origin, storageTypes="local_storage,indexeddb")
         self.go(url)
         outcome = self.ready()
         if outcome != "drawn":

@@ -381,14 +381,15 @@
     }
   }
 
-  // A page opened later plays the game now: this one says so, with a button that brings it back.
-  function away() {
+  // A page opened later plays the game now, or (free) did and has closed: this one says so, with a button
+  // that brings it back.
+  function away(free) {
     if (state === 'failed') return;
     state = 'away';
     queue.length = 0;
     load.settled();
     for (const button of padButtons) button.setAttribute('aria-disabled', 'true');
-    messageText.textContent = 'The game goes on in another window.';
+    messageText.textContent = free ? 'The window that played the game has closed.' : 'The game goes on in another window.';
     let here = document.getElementById('here');
     if (!here) {
       here = document.createElement('button');
@@ -400,6 +401,7 @@
     }
     document.getElementById('again').hidden = true;
     message.hidden = false;
+    if (free) here.focus();
   }
 
   // A kept journal that stops the board as it is replayed is dropped, and the page loads again with a new game.
@@ -416,6 +418,11 @@
       take: () => (queue.length ? take() : -1),
       show,
       wait: () => new Promise((resume) => { wake = resume; }),
+      // A long replay says how far it has come, and lets the browser draw that.
+      resuming: (done, total) => {
+        messageText.textContent = `Resuming the game\u2026 ${Math.floor((100 * done) / total)}%`;
+        return new Promise((drawn) => setTimeout(drawn, 0));
+      },
     },
     keep: {
       bytes: new Uint8Array(0),
@@ -425,6 +432,8 @@
       },
       append: (bytes) => keep.append(bytes),
       cut: (size) => keep.cut(size),
+      replace: (bytes) => keep.replace(bytes),
+      flush: () => keep.flush(),
     },
     instantiateWasm: (imports, done) => {
       instantiating = true;
