@@ -1,6 +1,6 @@
 """The page keeps the game: one window plays, a window opened later takes the game over and one left behind
 offers it back, with Web Locks or without; two tabs opened together; two folders keep two games; a game past
-8,192 presses; storage that throws, and a kept journal that is damaged, of another format, cleared or that
+100,000 presses; storage that throws, and a kept journal that is damaged, of another format, cleared or that
 stops the board, start a new game with a line that says so. (resume_test.py interrupts a game in every way.)"""
 
 import os
@@ -220,17 +220,17 @@ class Keep(KeptGame):
                     b.driver.close()
                 b.driver.switch_to.window(blank)
 
-    def test_a_game_past_8192_presses_plays_live_and_after_a_reload(self):
+    def test_a_game_of_100000_hints_plays_live_and_after_a_reload(self):
         b = self.browser
         site, server = self.own_copy()
         b.open(server.url)
         b.js(KEYS, "Enter", "Enter", 2)
         b.settled(2)
-        hints = 8300
+        hints = 100_000
         b.js(KEYS, KEYBOARD["B"], "KeyZ", hints)
         b.settled(2 + hints)
         rows = b.js("return window.tolvane.rows();")
-        self.assertEqual(b.js(journal.SIZE), len(journal.hints(hints)), "every press kept")
+        self.assertEqual(bytes(b.js(journal.BYTES)), journal.hints(hints), "every press kept")
         b.driver.refresh()
         self.assertEqual(b.ready(), "drawn")
         self.assertEqual(b.js("return window.tolvane.rows();"), rows)
