@@ -249,10 +249,7 @@
       when(store.getAllKeys(piecesFrom(0)), (result) => { got.keys = result; });
     });
     writer = true;
-    const count = Math.ceil(got.size / PIECE);
-    const whole = got.keys.length >= count && got.keys.slice(0, count).every((key, n) => key === n)
-      && got.pieces.slice(0, count).every((piece, n) => piece.length === Math.min(PIECE, got.size - n * PIECE));
-    if (got.cleared || (got.size !== undefined && !whole)) {
+    if (got.cleared || (got.size !== undefined && !whole(got))) {
       say('cleared');
       await setAside('cleared');
       return;
@@ -269,8 +266,15 @@
       return;
     }
     grow(got.size);
-    got.pieces.slice(0, count).forEach((piece, n) => bytes.set(piece, n * PIECE));
+    got.pieces.slice(0, Math.ceil(got.size / PIECE)).forEach((piece, n) => bytes.set(piece, n * PIECE));
     size = stored = got.size;
+  }
+
+  // Whether the first pieces read hold all `size` bytes: only clearing the site's data takes some away.
+  function whole({ size: total, keys, pieces }) {
+    const count = Math.ceil(total / PIECE);
+    return keys.length >= count && keys.slice(0, count).every((key, n) => key === n)
+      && pieces.slice(0, count).every((piece, n) => piece.length === Math.min(PIECE, total - n * PIECE));
   }
 
   // The pages of the folder tell each other when one takes the game (the others leave it) and when the
@@ -290,11 +294,9 @@
     watch();
   }
 
-  // The page that plays holds a lock of the browser's for the folder, which the browser lets go when the
-  // page ends however it ends; a page that does not play waits for it to be free.
-  // Stolen from the page that had it; stolen back by a page that took the game at the same moment, asked
-  // for again (of the two, the one of the earlier turn leaves the game).
-  // Resolves once it is held (or cannot be).
+  // The page that plays holds a lock of the browser's for the folder, which the browser lets go however
+  // the page ends, and pages left behind watch for that. It is stolen from the page before; stolen back by
+  // one that took the game at the same moment, it is asked for again. Resolves once held (or not to be had).
   function hold(steal = true) {
     if (!locks) return Promise.resolve();
     return new Promise((held) => {
@@ -312,9 +314,9 @@
   function watch() {
     if (!locks) return;
     locks.request(NAME, { mode: 'shared' }, async () => {
+      if (writer) return;
       const now = await locks.query();
       const others = [...now.held, ...now.pending].filter((lock) => lock.name === NAME && lock.mode === 'exclusive');
-      if (writer) return;
       if (others.length) setTimeout(watch, 0);
       else gone(true);
     }).catch(() => {});
