@@ -44,10 +44,8 @@ THROWING = [
           return put.apply(this, args);
         };"""),
 ]
-NO_LOCKS = "delete Navigator.prototype.locks;"
-# Presses `arguments[2]` times the key `arguments[0]` (its code `arguments[1]`), as fast as the page takes them.
-KEYS = """const key = (type) => window.dispatchEvent(new KeyboardEvent(type, { key: arguments[0], code: arguments[1] }));
-    for (let i = 0; i < arguments[2]; i++) { key('keydown'); key('keyup'); }"""
+# With the browser's Web Locks, and with them taken away: (what, the scripts before the page's own).
+LOCKS = [("Web Locks", []), ("no Web Locks", ["delete Navigator.prototype.locks;"])]
 # What a window shows: 'plays' (waiting for a press), 'away' (the game in another window) or null (neither yet).
 SHOWN = """(() => {
     const message = document.getElementById('message'), here = document.getElementById('here');
@@ -94,11 +92,16 @@ class KeptGame(PageTest):
             self.play(step["keys"])
             self.assert_rows(step)
 
-    def played(self, url, scripts=()):
-        """A tab on `url` that has played the journey's first steps."""
+    def played(self, url, scripts=(), steps=BEFORE):
+        """A tab on `url` that has played the journey's first `steps` steps."""
         b = self.browser
         b.open(url, scripts=[WATCH_MESSAGE, *scripts])
-        self.play_steps(journey()[:BEFORE])
+        self.play_steps(journey()[:steps])
+
+    def before_pages(self, scripts):
+        """The current tab runs `scripts` before each page's own."""
+        for source in scripts:
+            self.browser.cdp("Page.addScriptToEvaluateOnNewDocument", source=source)
 
     def assert_resumed(self, rest=True):
         """The page shows the screen of the journey's steps before the interruption, said it was resuming, and
@@ -148,16 +151,14 @@ class Keep(KeptGame):
     def test_a_window_opened_later_takes_the_game_over_and_one_left_behind_offers_it(self):
         b = self.browser
         steps = journey()
-        for what, scripts in (("Web Locks", []), ("no Web Locks", [NO_LOCKS])):
+        for what, scripts in LOCKS:
             with self.subTest(what):
                 site, server = self.own_copy()
-                b.open(server.url, scripts=scripts)
-                self.play_steps(steps[:4])
+                self.played(server.url, scripts, steps=4)
                 first = b.driver.current_window_handle
                 b.driver.switch_to.new_window("window")
                 second = b.driver.current_window_handle
-                for source in scripts:
-                    b.cdp("Page.addScriptToEvaluateOnNewDocument", source=source)
+                self.before_pages(scripts)
                 b.go(server.url)
                 self.assertEqual(b.ready(), "drawn")
                 self.assert_rows(steps[3])
@@ -187,11 +188,10 @@ class Keep(KeptGame):
     def test_tabs_opened_together_one_plays(self):
         b = self.browser
         steps = journey()
-        for what, scripts in (("Web Locks", []), ("no Web Locks", [NO_LOCKS])):
+        for what, scripts in LOCKS:
             with self.subTest(what):
                 site, server = self.own_copy()
-                b.open(server.url, scripts=scripts)
-                self.play_steps(steps[:3])
+                self.played(server.url, scripts, steps=3)
                 blank = b.driver.current_window_handle
                 b.go("about:blank")
                 before = set(b.driver.window_handles)
@@ -200,8 +200,7 @@ class Keep(KeptGame):
                 handles = [handle for handle in b.driver.window_handles if handle not in before]
                 for handle in handles:
                     b.driver.switch_to.window(handle)
-                    for source in scripts:
-                        b.cdp("Page.addScriptToEvaluateOnNewDocument", source=source)
+                    self.before_pages(scripts)
                 # The three pages start within a few milliseconds of each other.
                 for handle in handles:
                     b.driver.switch_to.window(handle)
@@ -224,10 +223,10 @@ class Keep(KeptGame):
         b = self.browser
         site, server = self.own_copy()
         b.open(server.url)
-        b.js(KEYS, "Enter", "Enter", 2)
+        b.js(journal.PRESS, "Enter", "Enter", 2)
         b.settled(2)
         hints = 100_000
-        b.js(KEYS, KEYBOARD["B"], "KeyZ", hints)
+        b.js(journal.PRESS, KEYBOARD["B"], "KeyZ", hints)
         b.settled(2 + hints)
         rows = b.js("return window.tolvane.rows();")
         self.assertEqual(bytes(b.js(journal.BYTES)), journal.hints(hints), "every press kept")

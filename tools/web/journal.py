@@ -1,5 +1,6 @@
 """The kept game as the page stores it (web/site/keep.js): scripts that put a journal's bytes in the page's
-store for its folder and read its size back, and the journals that the tests and the bench put there."""
+store for its folder (or where earlier builds kept it) and read them back, one that plays many presses at
+once, and the journal of a run of hints, for the tests and the bench."""
 
 # The page's database and store for its folder, opened as keep.js opens it.
 OPEN = """const open = () => new Promise((done, failed) => {
@@ -50,6 +51,10 @@ def read(key, value):
 # The journal's size as kept, and the bytes of the one last set aside.
 SIZE = read("size", "got.result")
 ASIDE = read("aside", "[...got.result.bytes]")
+
+# Presses arguments[2] times the key arguments[0] (its code arguments[1]), as fast as the page takes them.
+PRESS = """const key = (type) => window.dispatchEvent(new KeyboardEvent(type, { key: arguments[0], code: arguments[1] }));
+    for (let i = 0; i < arguments[2]; i++) { key('keydown'); key('keyup'); }"""
 
 HEADER = b"TVJ\x01"
 START, B = 0x0008, 0x0002
