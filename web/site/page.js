@@ -418,10 +418,11 @@
       take: () => (queue.length ? take() : -1),
       show,
       wait: () => new Promise((resume) => { wake = resume; }),
-      // A long replay says how far it has come, and lets the browser draw that.
+      // A long replay says how far it has come, and lets the browser draw that (a hidden page, whose
+      // timers the browser slows, goes on at once).
       resuming: (done, total) => {
         messageText.textContent = `Resuming the game\u2026 ${Math.floor((100 * done) / total)}%`;
-        return new Promise((drawn) => setTimeout(drawn, 0));
+        return document.hidden ? null : new Promise((drawn) => setTimeout(drawn, 0));
       },
     },
     keep: {
