@@ -191,21 +191,25 @@ class Keep(KeptGame):
         for what, scripts in LOCKS:
             with self.subTest(what):
                 site, server = self.own_copy()
-                self.played(server.url, scripts, steps=3)
-                blank = b.driver.current_window_handle
+                self.played(server.url, steps=3)
+                # Three tabs open the page at the same moment: the server holds its address (asked for past
+                # the service worker and the cache) until all three have asked, then answers them at once.
+                b.cdp("Storage.clearDataForOrigin", origin=origin(server.url), storageTypes="service_workers,cache_storage")
                 b.go("about:blank")
-                before = set(b.driver.window_handles)
-                for _ in range(3):
-                    b.cdp("Target.createTarget", url="about:blank")
-                handles = [handle for handle in b.driver.window_handles if handle not in before]
-                for handle in handles:
-                    b.driver.switch_to.window(handle)
-                    self.before_pages(scripts)
-                # The three pages start within a few milliseconds of each other.
-                for handle in handles:
-                    b.driver.switch_to.window(handle)
-                    b.go(server.url, wait=False)
+                page = "/" + server.url.split("/", 3)[3]
+                with open(os.path.join(site, "index.html"), "rb") as f:
+                    html = f.read()
+                for source in scripts:
+                    server.reply(page + "first.js", (200, "text/javascript", source.encode()))
+                    html = html.replace(b'<script src="keep.js"', b'<script src="first.js"></script><script src="keep.js"')
+                server.reply(page, browser.HOLD)
+                before, asked = set(b.driver.window_handles), server.requests.count(page)
+                b.js("for (let i = 0; i < 3; i++) window.open(arguments[0], '_blank', 'noopener');", server.url + "?together")
                 deadline = time.monotonic() + WAIT_LIMIT
+                while server.requests.count(page) < asked + 3 and time.monotonic() < deadline:
+                    time.sleep(0.01)
+                server.reply(page, (200, "text/html", html))
+                handles = [handle for handle in b.driver.window_handles if handle not in before]
                 shows = {}
                 while sorted(shows.values()) != ["away", "away", "plays"] and time.monotonic() < deadline:
                     shows = {handle: self.shows(handle) for handle in handles}
@@ -217,7 +221,7 @@ class Keep(KeptGame):
                 for handle in handles:
                     self.assertEqual(self.shows(handle), "plays" if handle == playing else "away")
                     b.driver.close()
-                b.driver.switch_to.window(blank)
+                b.driver.switch_to.window(next(iter(before)))
 
     def test_a_game_of_100000_hints_plays_live_and_after_a_reload(self):
         b = self.browser
