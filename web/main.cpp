@@ -32,23 +32,24 @@ EM_JS(void, page_show, (const uint8_t *rgba, int rgbaBytes, const char *rows, in
 });
 // Suspends the game until the page has a press, and returns it.
 EM_ASYNC_JS(int, page_wait, (), { return await Module.page.wait(); });
+// Says how far a long replay has come, and lets the browser draw it.
+EM_ASYNC_JS(void, page_resuming, (double done, double total), { await Module.page.resuming(done, total); });
 
-// The journal the page keeps: its bytes as kept, what the game found in them, and each change,
-// written to the browser's storage before the call returns.
+// The journal the page keeps: its bytes as kept, what the game found in them, and each change, written
+// to the browser's storage in order; keep_flush suspends the game until all are on disk.
 EM_JS(int, keep_size, (), { return Module.keep.bytes.length; });
 EM_JS(void, keep_read, (uint8_t *into), { HEAPU8.set(Module.keep.bytes, into); });
 EM_JS(void, keep_found, (const char *reading), { Module.keep.found(UTF8ToString(reading)); });
 EM_JS(void, keep_append, (const uint8_t *bytes, int size), { Module.keep.append(HEAPU8.subarray(bytes, bytes + size)); });
 EM_JS(void, keep_cut, (int size), { Module.keep.cut(size); });
+EM_JS(void, keep_replace, (const uint8_t *bytes, int size), { Module.keep.replace(HEAPU8.subarray(bytes, bytes + size)); });
+EM_ASYNC_JS(void, keep_flush, (), { await Module.keep.flush(); });
 
 class PageStore : public board::JournalStore {
 public:
     void append(const uint8_t *bytes, size_t size) override { keep_append(bytes, static_cast<int>(size)); }
     void cut(size_t size) override { keep_cut(static_cast<int>(size)); }
-    void replace(const uint8_t *bytes, size_t size) override {
-        keep_cut(0);
-        keep_append(bytes, static_cast<int>(size));
-    }
+    void replace(const uint8_t *bytes, size_t size) override { keep_replace(bytes, static_cast<int>(size)); }
 };
 
 const char *named(board::Reading reading) {
@@ -61,12 +62,27 @@ const char *named(board::Reading reading) {
     return "damaged";
 }
 
-// With no press waiting, the page is shown the screen and the game sleeps until one comes.
+// With no press waiting, the page is shown the screen once the presses before it are kept, and the
+// game sleeps until one comes.
 class PageKeys : public board::Presses {
 private:
+    // A replay past this many milliseconds says how far it has come, every TELL_EVERY at most.
+    static constexpr double TELL_AFTER = 300, TELL_EVERY = 50;
+
+    void resuming(size_t done, size_t total) override {
+        const double now = emscripten_get_now();
+        if (now - started_ < TELL_AFTER || now - told_ < TELL_EVERY) return;
+        page_resuming(static_cast<double>(done), static_cast<double>(total));
+        told_ = emscripten_get_now();
+    }
+
     void next() override {
         for (;;) {
             int press = page_take();
+            if (press < 0) {
+                keep_flush();
+                press = page_take();
+            }
             if (press < 0) {
                 show();
                 press = page_wait();
@@ -99,6 +115,8 @@ private:
     uint8_t pixels_[picture::BYTES];
     Teller teller_;
     uint16_t last_ = 0;
+    const double started_ = emscripten_get_now();
+    double told_ = 0;
 };
 
 PageKeys keys;

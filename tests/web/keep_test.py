@@ -1,13 +1,16 @@
-"""The page keeps the game: one window plays and a window opened later takes the game over; two folders keep
-two games; storage that throws, and a kept journal that is damaged, of another format or that stops the
-board, start a new game with a line that says so. (resume_test.py interrupts a game in every way.)"""
+"""The page keeps the game: one window plays, a window opened later takes the game over and one left behind
+offers it back, with Web Locks or without; two tabs opened together; two folders keep two games; a game past
+100,000 presses; storage that throws, and a kept journal that is damaged, of another format, cleared or that
+stops the board, start a new game with a line that says so. (resume_test.py interrupts a game in every way.)"""
 
 import os
 import shutil
 import tempfile
+import time
 import unittest
 
-from browser import KEYBOARD
+import journal
+from browser import KEYBOARD, WAIT_LIMIT
 from support import FOLDER, PageTest, browser, journey
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -28,18 +31,28 @@ OFFLINE = {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThrou
 RESUMING = "Resuming the game\u2026"
 
 UNKEPT = "This browser does not let the page keep the game: it is lost when the page is closed."
+CLEARED = "The kept game was cleared from this browser's storage, so a new game has started."
 # Storage that throws: (what, the script before the page's own).
 THROWING = [
-    ("blocked", "Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('no', 'SecurityError'); } });"),
-    ("full", "Storage.prototype.setItem = function () { throw new DOMException('full', 'QuotaExceededError'); };"),
+    ("blocked", "Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('no', 'SecurityError'); } });"),
+    ("full", "IDBObjectStore.prototype.put = function () { throw new DOMException('full', 'QuotaExceededError'); };"),
     ("full after ten writes", """
-        const setItem = Storage.prototype.setItem;
+        const put = IDBObjectStore.prototype.put;
         let writes = 0;
-        Storage.prototype.setItem = function (...args) {
+        IDBObjectStore.prototype.put = function (...args) {
           if (++writes > 10) throw new DOMException('full', 'QuotaExceededError');
-          return setItem.apply(this, args);
+          return put.apply(this, args);
         };"""),
 ]
+# With the browser's Web Locks, and with them taken away: (what, the scripts before the page's own).
+LOCKS = [("Web Locks", []), ("no Web Locks", ["delete Navigator.prototype.locks;"])]
+# What a window shows: 'plays' (waiting for a press), 'away' (the game in another window) or null (neither yet).
+SHOWN = """(() => {
+    const message = document.getElementById('message'), here = document.getElementById('here');
+    if (here && !here.hidden && !message.hidden) return 'away';
+    return window.tolvane && window.tolvane.waiting && message.hidden ? 'plays' : null;
+  })()"""
+HERE = "The window that played the game has closed."
 
 # Takes DISPCNT out of the board's table of registers as soon as the game has found a kept journal to
 # replay: the replay's first write to it stops the board.
@@ -60,14 +73,15 @@ STOP_THE_REPLAY = """
       };
     } });"""
 
-# A stored journal that is not one to resume: (what, its pieces as the page keeps them, the line).
+# A kept journal that is not one to resume: (what, its bytes, the line).
 DAMAGED = [
-    ("garbage", {"size": "6", "0": "\x07garbage"[:6]}, "The kept game was damaged, so a new game has started."),
-    ("another format", {"size": "6", "0": "TVJ\x09\x00\x01"},
-     "The kept game is of another version of Tolvane, so a new game has started."),
-    ("a piece missing", {"size": "5000", "0": "TVJ\x01" + "\x00\x01" * 2048},
-     "The kept game was damaged, so a new game has started."),
+    ("garbage", b"\x07garba", "The kept game was damaged, so a new game has started."),
+    ("another format", b"TVJ\x09\x00\x01", "The kept game is of another version of Tolvane, so a new game has started."),
 ]
+
+
+def origin(url):
+    return "/".join(url.split("/")[:3])
 
 
 class KeptGame(PageTest):
@@ -78,11 +92,16 @@ class KeptGame(PageTest):
             self.play(step["keys"])
             self.assert_rows(step)
 
-    def played(self, url, scripts=()):
-        """A tab on `url` that has played the journey's first steps."""
+    def played(self, url, scripts=(), steps=BEFORE):
+        """A tab on `url` that has played the journey's first `steps` steps."""
         b = self.browser
         b.open(url, scripts=[WATCH_MESSAGE, *scripts])
-        self.play_steps(journey()[:BEFORE])
+        self.play_steps(journey()[:steps])
+
+    def before_pages(self, scripts):
+        """The current tab runs `scripts` before each page's own."""
+        for source in scripts:
+            self.browser.cdp("Page.addScriptToEvaluateOnNewDocument", source=source)
 
     def assert_resumed(self, rest=True):
         """The page shows the screen of the journey's steps before the interruption, said it was resuming, and
@@ -125,37 +144,102 @@ class KeptGame(PageTest):
 
 
 class Keep(KeptGame):
-    def test_a_window_opened_later_takes_the_game_over_and_the_first_takes_it_back(self):
+    def shows(self, handle):
+        self.browser.driver.switch_to.window(handle)
+        return self.browser.js(f"return {SHOWN};")
+
+    def test_a_window_opened_later_takes_the_game_over_and_one_left_behind_offers_it(self):
+        b = self.browser
+        steps = journey()
+        for what, scripts in LOCKS:
+            with self.subTest(what):
+                site, server = self.own_copy()
+                self.played(server.url, scripts, steps=4)
+                first = b.driver.current_window_handle
+                b.driver.switch_to.new_window("window")
+                second = b.driver.current_window_handle
+                self.before_pages(scripts)
+                b.go(server.url)
+                self.assertEqual(b.ready(), "drawn")
+                self.assert_rows(steps[3])
+                self.play_steps(steps[4:7])
+
+                b.driver.switch_to.window(first)
+                shown = b.wait_for(f"return {SHOWN} === 'away' && document.getElementById('message').textContent;",
+                                   "the first window to say so")
+                self.assertIn("The game goes on in another window.", shown)
+                self.assertEqual(b.js("return document.querySelectorAll('button[data-key]:not([aria-disabled=\"true\"])').length;"), 0)
+                presses = b.js("return window.tolvane.presses;")
+                b.press(KEYBOARD["A"])
+                self.assertEqual(b.js("return window.tolvane.presses;"), presses, "a press played in the window without the game")
+
+                # The window that plays closes: the one left behind offers the game, its button focused.
+                b.driver.switch_to.window(second)
+                b.driver.close()
+                b.driver.switch_to.window(first)
+                b.wait_for("return document.getElementById('message-text').textContent === arguments[0] "
+                           "&& document.activeElement === document.getElementById('here');", "the game offered", HERE)
+                b.press(" ")
+                b.wait_for("return window.tolvane && window.tolvane.presses === 0 && window.tolvane.waiting;", "the game here")
+                self.assert_rows(steps[6])
+                self.play_steps(steps[7:])
+                self.assertEqual(b.errors(), [])
+
+    def test_tabs_opened_together_one_plays(self):
+        b = self.browser
+        steps = journey()
+        for what, scripts in LOCKS:
+            with self.subTest(what):
+                site, server = self.own_copy()
+                self.played(server.url, steps=3)
+                # Three tabs open the page at the same moment: the server holds its address (asked for past
+                # the service worker and the cache) until all three have asked, then answers them at once.
+                b.cdp("Storage.clearDataForOrigin", origin=origin(server.url), storageTypes="service_workers,cache_storage")
+                b.go("about:blank")
+                page = "/" + server.url.split("/", 3)[3]
+                with open(os.path.join(site, "index.html"), "rb") as f:
+                    html = f.read()
+                for source in scripts:
+                    server.reply(page + "first.js", (200, "text/javascript", source.encode()))
+                    html = html.replace(b'<script src="keep.js"', b'<script src="first.js"></script><script src="keep.js"')
+                server.reply(page, browser.HOLD)
+                before, asked = set(b.driver.window_handles), server.requests.count(page)
+                b.js("for (let i = 0; i < 3; i++) window.open(arguments[0], '_blank', 'noopener');", server.url + "?together")
+                deadline = time.monotonic() + WAIT_LIMIT
+                while server.requests.count(page) < asked + 3 and time.monotonic() < deadline:
+                    time.sleep(0.01)
+                server.reply(page, (200, "text/html", html))
+                handles = [handle for handle in b.driver.window_handles if handle not in before]
+                shows = {}
+                while sorted(shows.values()) != ["away", "away", "plays"] and time.monotonic() < deadline:
+                    shows = {handle: self.shows(handle) for handle in handles}
+                self.assertEqual(sorted(shows.values()), ["away", "away", "plays"])
+                playing = next(handle for handle, shown in shows.items() if shown == "plays")
+                b.driver.switch_to.window(playing)
+                self.assert_rows(steps[2])
+                self.play_steps(steps[3:5])
+                for handle in handles:
+                    self.assertEqual(self.shows(handle), "plays" if handle == playing else "away")
+                    b.driver.close()
+                b.driver.switch_to.window(next(iter(before)))
+
+    def test_a_game_of_100000_hints_plays_live_and_after_a_reload(self):
         b = self.browser
         site, server = self.own_copy()
-        steps = journey()
         b.open(server.url)
-        self.play_steps(steps[:4])
-        first = b.driver.current_window_handle
-        b.driver.switch_to.new_window("window")
-        second = b.driver.current_window_handle
-        b.go(server.url)
+        b.js(journal.PRESS, "Enter", "Enter", 2)
+        b.settled(2)
+        hints = 100_000
+        b.js(journal.PRESS, KEYBOARD["B"], "KeyZ", hints)
+        b.settled(2 + hints)
+        rows = b.js("return window.tolvane.rows();")
+        self.assertEqual(bytes(b.js(journal.BYTES)), journal.hints(hints), "every press kept")
+        b.driver.refresh()
         self.assertEqual(b.ready(), "drawn")
-        self.assert_rows(steps[3])
-        self.play_steps(steps[4:7])
-
-        b.driver.switch_to.window(first)
-        shown = b.wait_for("""const message = document.getElementById('message'), here = document.getElementById('here');
-            return !message.hidden && here && !here.hidden && message.textContent;""", "the first window to say so")
-        self.assertIn("The game goes on in another window.", shown)
-        self.assertEqual(b.js("return document.querySelectorAll('button[data-key]:not([aria-disabled=\"true\"])').length;"), 0)
-        presses = b.js("return window.tolvane.presses;")
-        b.press(KEYBOARD["A"])
-        self.assertEqual(b.js("return window.tolvane.presses;"), presses, "a press played in the window without the game")
-
-        b.click("#here")
-        b.wait_for("return window.tolvane && window.tolvane.presses === 0 && window.tolvane.waiting;", "the game here")
-        self.assert_rows(steps[6])
-        self.play_steps(steps[7:])
-        b.driver.switch_to.window(second)
-        b.wait_for("return !document.getElementById('message').hidden;", "the second window to say so")
-        b.driver.close()
-        b.driver.switch_to.window(first)
+        self.assertEqual(b.js("return window.tolvane.rows();"), rows)
+        score = int(rows[17].split(":")[1])
+        self.play("B")
+        self.assertEqual(b.js("return window.tolvane.rows();")[17], f"Score : {score - 1}")
         self.assertEqual(b.errors(), [])
 
     def test_two_folders_keep_two_games(self):
@@ -193,25 +277,42 @@ class Keep(KeptGame):
                 self.play_steps(journey()[1:3])
                 self.assertEqual(b.errors(), [])
 
+    def assert_new_game_kept(self, line):
+        """A new game, with `line` under it, and the game kept from then on."""
+        b = self.browser
+        self.assertEqual(b.ready(), "drawn")
+        self.assert_rows(journey()[0])
+        self.assertEqual(b.js(KEPT_LINE), line)
+        self.play_steps(journey()[1:3])
+        b.driver.refresh()
+        self.assertEqual(b.ready(), "drawn")
+        self.assert_rows(journey()[2])
+        self.assertEqual(b.errors(), [])
+
     def test_a_journal_that_cannot_be_resumed_starts_a_new_game_and_says_so(self):
         b = self.browser
-        for what, pieces, line in DAMAGED:
+        for what, data, line in DAMAGED:
             with self.subTest(what):
                 site, server = self.own_copy()
                 b.open(server.url)
-                b.js("""const key = `tolvane journal ${new URL('./', location.href).href}`;
-                        for (const [piece, text] of Object.entries(arguments[0])) localStorage.setItem(`${key} ${piece}`, text);""",
-                     pieces)
+                b.js(journal.PUT, list(data))
                 b.driver.refresh()
-                self.assertEqual(b.ready(), "drawn")
-                self.assert_rows(journey()[0])
-                self.assertEqual(b.js(KEPT_LINE), line)
-                self.play_steps(journey()[1:3])
-                # The new game is the one kept from now on.
-                b.driver.refresh()
-                self.assertEqual(b.ready(), "drawn")
-                self.assert_rows(journey()[2])
-                self.assertEqual(b.errors(), [])
+                self.assert_new_game_kept(line)
+                self.assertEqual(b.js(journal.ASIDE), list(data), "the journal set aside")
+        with self.subTest("the site's data cleared mid-game"):
+            site, server = self.own_copy()
+            self.played(server.url)
+            b.cdp("Storage.clearDataForOrigin", origin=origin(server.url), storageTypes="all")
+            self.play_steps(journey()[BEFORE:BEFORE + 2])
+            b.driver.refresh()
+            self.assert_new_game_kept(CLEARED)
+        with self.subTest("a piece missing from an earlier build's store"):
+            site, server = self.own_copy()
+            b.open(server.url)
+            b.cdp("Storage.clearDataForOrigin", origin=origin(server.url), storageTypes="indexeddb")
+            b.js(journal.PUT_OLD, {"size": "5000", "0": "TVJ\x01" + "\x00\x01" * 2046})
+            b.driver.refresh()
+            self.assert_new_game_kept(CLEARED)
         with self.subTest("a replay that stops the board"):
             site, server = self.own_copy()
             self.played(server.url, scripts=[STOP_THE_REPLAY])

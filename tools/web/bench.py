@@ -1,7 +1,8 @@
 """make bench, the web part: the page in headless Chromium on this machine, each figure against its goal, and
 the load and key figures again in each engine (Chromium, Firefox ESR, WebKitGTK) side by side.
 Times are medians of repeated runs, read from the page's own clock; sizes are exact. The kept games that
-the page resumes are those of tolvane-journals (TOLVANE_JOURNALS, by default in the PC tree beside FOLDER).
+the page resumes are those of tolvane-journals (TOLVANE_JOURNALS, by default in the PC tree beside FOLDER),
+and a run of hints.
 
     /usr/bin/python3 tools/web/bench.py [FOLDER]     FOLDER: the built page (default build/web)"""
 
@@ -17,6 +18,7 @@ import time
 
 try:
     import clients
+    import journal
     import serve
     from browser import ENGINES, KEYBOARD, Browser, Server, start
 except ImportError as error:
@@ -30,16 +32,14 @@ SERVED_LOADS = 11
 LOAD_GOAL, SLOW_GOAL, KEY_GOAL, SIZE_GOAL = 300, 3000, 16, 64 * 1024
 STORED_GOAL, SLOW_STORED_GOAL = 300, 1000
 RESUMES = 15
-# The kept games the page resumes, by their journal from tolvane-journals: (file, what, goal in ms).
-KEPT_GAMES = [("whole.journal", "a whole game", 50), ("random.journal", "after 100,000 random presses", 2000)]
-# The journal put in the page's storage for its folder, as keep.js keeps it (one character a byte, in pieces).
-PUT_JOURNAL = """
-    const key = `tolvane journal ${new URL('./', location.href).href}`, bytes = arguments[0];
-    for (let at = 0; at < bytes.length; at += 4096) {
-      localStorage.setItem(`${key} ${at / 4096}`, String.fromCharCode(...bytes.slice(at, at + 4096)));
-    }
-    localStorage.setItem(`${key} size`, String(bytes.length));"""
-KEPT_SIZE = """return Number(localStorage.getItem(`tolvane journal ${new URL('./', location.href).href} size`));"""
+# The kept games the page resumes, by their journal from tolvane-journals or the run of hints (none of which
+# is compacted, the worst case): (file, what, goal in ms).
+HINTS = 100_000
+KEPT_GAMES = [("whole.journal", "a whole game", 50), ("random.journal", "after 100,000 random presses", 2000),
+              ("hints.journal", f"{HINTS:,} hints", 2000)]
+# The module's memory (which never shrinks, so its peak) and the page's script heap, in bytes.
+MODULE_MEMORY = "return window.Module.HEAPU8.buffer.byteLength;"
+MEMORY_GOAL = 64 << 20
 SERVED_GOAL, SHIFT_GOAL, WIRE_GOAL, CLIENTS_GOAL = 1800, 0.05, 1.05, 2000
 # A slow phone on a slow network: its processor six times slower, 400 ms round trips, 400 kbit/s each way.
 SLOW_PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True, "touch": True}
@@ -270,12 +270,20 @@ def start_times(browser, server, journal):
     for _ in range(RESUMES):
         browser.tab(scripts=[STAMP_START])
         if journal is None:
-            browser.cdp("Storage.clearDataForOrigin", origin=server.url.rstrip("/"), storageTypes="local_storage")
+            browser.cdp("Storage.clearDataForOrigin", origin=server.url.rstrip("/"), storageTypes="local_storage,indexeddb")
         browser.go(server.url)
         if browser.ready() != "drawn":
             raise SystemExit("the page did not draw its first screen")
         times.append(browser.js("return window.bench.draws[0] - window.bench.start;"))
     return times
+
+
+def memory_figures(browser, what):
+    """The module's peak memory and the page's script heap now, against the module's goal."""
+    report(f"  the module's peak memory {what}", browser.js(MODULE_MEMORY), "bytes", MEMORY_GOAL,
+           f"{MEMORY_GOAL:,} (a quarter of its most)")
+    heap = browser.cdp("Runtime.getHeapUsage")["usedSize"]
+    report("  the page's script heap", int(heap), "bytes", MEMORY_GOAL, f"{MEMORY_GOAL:,}")
 
 
 def resume_figures(browser, folder, journals):
@@ -286,15 +294,26 @@ def resume_figures(browser, folder, journals):
         fresh = statistics.median(start_times(browser, server, None))
         for name, what, goal in KEPT_GAMES:
             with open(os.path.join(journals, name), "rb") as f:
-                journal = list(f.read())
+                kept = list(f.read())
             browser.open(server.url)
-            browser.js(PUT_JOURNAL, journal)
-            times = start_times(browser, server, journal)
-            kept = browser.js(KEPT_SIZE)
+            browser.js(journal.PUT, kept)
+            times = start_times(browser, server, kept)
+            size = browser.js(journal.SIZE)
             report(f"resume {what}", statistics.median(times) - fresh, "ms", goal, f"{goal:,} ms",
                    f"the game's start to the kept screen, median of {RESUMES}, beyond a new game's {fresh:.1f}; "
                    f"{min(times):.1f} to {max(times):.1f}")
-            report("  its journal kept by the page", kept, "bytes", len(journal), f"{len(journal):,} (the PC board's)")
+            report("  its journal kept by the page", size, "bytes", len(kept), f"{len(kept):,} (the PC board's)")
+            memory_figures(browser, "resuming it")
+
+
+def live_memory_figure(browser, server):
+    """The page's memory after HINTS presses played on it (hints: none is compacted)."""
+    browser.open(server.url)
+    browser.js(journal.PRESS, "Enter", "Enter", 2)
+    browser.settled(2)
+    browser.js(journal.PRESS, KEYBOARD["B"], "KeyZ", HINTS)
+    browser.settled(2 + HINTS)
+    memory_figures(browser, f"after {HINTS:,} live presses")
 
 
 def size_figure(folder):
@@ -321,6 +340,8 @@ def main():
     try:
         with Server(folder) as server, Browser() as browser, tempfile.TemporaryDirectory() as journals:
             subprocess.run([maker, journals], check=True)
+            with open(os.path.join(journals, "hints.journal"), "wb") as f:
+                f.write(journal.hints(HINTS))
             print(f"Web page {folder} in headless Chromium {browser.version} (times from the page's clock):")
             load_figures(browser, server)
             served_figures(browser, folder)
@@ -328,6 +349,7 @@ def main():
             second_visit_figures(browser, folder)
             key_figure(browser, server)
             resume_figures(browser, folder, journals)
+            live_memory_figure(browser, server)
             size_figure(folder)
         print("The page in each engine, from a script of the page's own (times from the page's clock):")
         engine_figures(folder)

@@ -228,7 +228,11 @@ class Engine:
     def forget(self, url):
         """The origin of `url` keeps nothing: the game it kept is gone."""
         self.go("/".join(url.split("/")[:3]) + "/tolvane-nothing-here")
-        self.js("localStorage.clear();")
+        self.js("""localStorage.clear();
+            return indexedDB.databases().then((all) => Promise.all(all.map(({ name }) => new Promise((done) => {
+              const deleting = indexedDB.deleteDatabase(name);
+              deleting.onsuccess = deleting.onerror = deleting.onblocked = done;
+            }))));""")
 
     def open(self, url, viewport=None, scripts=()):
         """A new tab on the page with the title drawn: a new game, as the game the page kept for its origin
@@ -309,16 +313,18 @@ class Selenium(Engine):
 
 class Browser(Selenium):
     """Headless Chromium. `font_size` is the default font size of the browser's settings, in CSS pixels (16
-    unless given)."""
+    unless given); `profile`, a profile folder to start with and keep (by default a new one, removed on
+    close)."""
 
     name = "chromium"
 
-    def __init__(self, font_size=None):
+    def __init__(self, font_size=None, profile=None):
         chromium = find_program("TOLVANE_CHROMIUM", ["chromium", "chromium-browser"])
         driver = find_program("TOLVANE_CHROMEDRIVER", ["chromedriver"])
         installed((chromium, "chromium"), (driver, "chromium-driver"))
         log_programs(chromium, driver)
-        self.profile = tempfile.mkdtemp(prefix="tolvane-chromium-")
+        self.own_profile = profile is None
+        self.profile = profile or tempfile.mkdtemp(prefix="tolvane-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = chromium
         for arg in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -333,20 +339,22 @@ class Browser(Selenium):
         try:
             self.driver = webdriver.Chrome(service=Service(driver), options=options)
         except BaseException:
-            shutil.rmtree(self.profile, ignore_errors=True)
+            if self.own_profile:
+                shutil.rmtree(self.profile, ignore_errors=True)
             raise
         self.version = self.driver.capabilities.get("browserVersion", "")
 
     def close(self):
         self.driver.quit()
-        shutil.rmtree(self.profile, ignore_errors=True)
+        if self.own_profile:
+            shutil.rmtree(self.profile, ignore_errors=True)
 
     def cdp(self, command, **params):
         return self.driver.execute_cdp_cmd(command, params)
 
     def forget(self, url):
         origin = "/".join(url.split("/")[:3])
-        self.cdp("Storage.clearDataForOrigin", origin=origin, storageTypes="local_storage")
+        self.cdp("Storage.clearDataForOrigin", origin=origin, storageTypes="local_storage,indexeddb")
 
     def tab(self, viewport=None, scripts=()):
         """Replaces the tab with a new, blank one of `viewport` (width, height, deviceScaleFactor, mobile,

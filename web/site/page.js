@@ -456,14 +456,15 @@
     }
   }
 
-  // A page opened later plays the game now: this one says so, with a button that brings it back.
-  function away() {
+  // A page opened later plays the game now, or (free) did and has closed: this one says so, with a button
+  // that brings it back.
+  function away(free) {
     if (state === 'failed') return;
     state = 'away';
     queue.length = 0;
     load.settled();
     for (const button of padButtons) button.setAttribute('aria-disabled', 'true');
-    messageText.textContent = 'The game goes on in another window.';
+    messageText.textContent = free ? 'The window that played the game has closed.' : 'The game goes on in another window.';
     let here = document.getElementById('here');
     if (!here) {
       here = document.createElement('button');
@@ -492,6 +493,12 @@
       take: () => (queue.length ? take() : -1),
       show,
       wait: () => new Promise((resume) => { wake = resume; }),
+      // A long replay says how far it has come, and lets the browser draw that (a hidden page, whose
+      // timers the browser slows, goes on at once).
+      resuming: (done, total) => {
+        messageText.textContent = `Resuming the game\u2026 ${Math.floor((100 * done) / total)}%`;
+        return document.hidden ? null : new Promise((drawn) => setTimeout(drawn, 0));
+      },
     },
     keep: {
       bytes: new Uint8Array(0),
@@ -501,6 +508,8 @@
       },
       append: (bytes) => keep.append(bytes),
       cut: (size) => keep.cut(size),
+      replace: (bytes) => keep.replace(bytes),
+      flush: () => keep.flush(),
     },
     instantiateWasm: (imports, done) => {
       instantiating = true;
