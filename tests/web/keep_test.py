@@ -211,9 +211,10 @@ class Keep(KeptGame):
                 server.reply(page, (200, "text/html", html))
                 handles = [handle for handle in b.driver.window_handles if handle not in before]
                 shows = {}
-                while sorted(shows.values()) != ["away", "away", "plays"] and time.monotonic() < deadline:
+                # A tab still loading shows nothing yet (None).
+                while sorted(shows.values(), key=str) != ["away", "away", "plays"] and time.monotonic() < deadline:
                     shows = {handle: self.shows(handle) for handle in handles}
-                self.assertEqual(sorted(shows.values()), ["away", "away", "plays"])
+                self.assertEqual(sorted(shows.values(), key=str), ["away", "away", "plays"])
                 playing = next(handle for handle, shown in shows.items() if shown == "plays")
                 b.driver.switch_to.window(playing)
                 self.assert_rows(steps[2])
@@ -230,8 +231,11 @@ class Keep(KeptGame):
         b.js(journal.PRESS, "Enter", "Enter", 2)
         b.settled(2)
         hints = 100_000
-        b.js(journal.PRESS, KEYBOARD["B"], "KeyZ", hints)
-        b.settled(2 + hints)
+        # In parts, each well within the driver's time for one script; the game takes them at its pace.
+        for _ in range(10):
+            b.js(journal.PRESS, KEYBOARD["B"], "KeyZ", hints // 10)
+        b.wait_for("return window.tolvane.waiting && window.tolvane.presses === arguments[0];",
+                   "the game to take every hint", 2 + hints, limit=10 * WAIT_LIMIT)
         rows = b.js("return window.tolvane.rows();")
         self.assertEqual(bytes(b.js(journal.BYTES)), journal.hints(hints), "every press kept")
         b.driver.refresh()

@@ -239,7 +239,7 @@ class Page(PageTest):
     def test_the_line_that_the_game_is_not_kept_is_in_view_with_every_button(self):
         # In windows with room for it: a folding phone sideways has none, and there the buttons come first.
         b = self.browser
-        blocked = "Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('no', 'SecurityError'); } });"
+        blocked = "Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('no', 'SecurityError'); } });"
         for what, viewport, _, _ in VIEWPORTS[:2] + VIEWPORTS[5:7]:
             with self.subTest(what):
                 b.tab(viewport, scripts=[blocked])
