@@ -56,11 +56,12 @@ function(tolvane_own_constructors target)
   if(TOLVANE_CARTRIDGE)
     return()
   elseif(EMSCRIPTEN)
-    find_program(TOLVANE_LLVM_DIS NAMES llvm-dis${LLVM_ADD_VERSION} llvm-dis HINTS "${LLVM_ROOT}" REQUIRED)
+    # The disassembler of the LLVM whose objcopy the toolchain file names.
+    string(REPLACE "llvm-objcopy" "llvm-dis" dis "${CMAKE_OBJCOPY}")
     string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
     target_compile_options(${target} PRIVATE -flto)
     add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -DARCHIVE=$<TARGET_FILE:${target}> -DAR=${CMAKE_AR} -DDIS=${TOLVANE_LLVM_DIS}
+      COMMAND ${CMAKE_COMMAND} -DARCHIVE=$<TARGET_FILE:${target}> -DAR=${CMAKE_AR} -DDIS=${dis}
         -DCXX=${CMAKE_CXX_COMPILER} "-DFLAGS=${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${type}}" -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
       VERBATIM)
   else()
