@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "hw.h"
-#include "journal.h"
 
 namespace board {
 namespace {

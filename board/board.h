@@ -5,6 +5,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
+
 #include "keypad.h"
 
 namespace board {
@@ -47,7 +49,12 @@ struct State {
 };
 State state();
 
-// While set, a stop of the board throws Stopped (journal.h) instead of ending the program.
+// Thrown out of the program when the board stops while stopsThrow is set, as while a kept
+// journal is replayed (a build without exceptions aborts instead).
+struct Stopped {
+    std::string what;
+};
+// While set, a stop of the board throws Stopped instead of ending the program.
 void stopsThrow(bool on);
 
 }  // namespace board

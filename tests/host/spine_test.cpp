@@ -90,6 +90,17 @@ Screen titleScreen() {
     return boardScreen();
 }
 
+TEST(Spine, PowerOnAfterAGameStartsAsTheFirst) {
+    const Screen title = titleScreen();
+    const board::State first = board::state();
+    KeyScript game;
+    game.press(keypad::START).press(keypad::START).press(keypad::A).press(keypad::DOWN).press(keypad::A);
+    board::runGame(game);
+    ASSERT_NE(boardScreen().rows, title.rows);
+    EXPECT_EQ(titleScreen().rows, title.rows) << boardScreen().dump();
+    EXPECT_TRUE(board::state() == first);
+}
+
 TEST(Spine, TitleAndHelpIgnoreOtherKeys) {
     auto others = [](KeyScript &k) {
         k.press(keypad::A).press(keypad::B).press(keypad::SELECT).press(keypad::UP).press(keypad::R).press(keypad::L);

@@ -46,12 +46,6 @@ enum class Reading {
     OTHER_FORMAT,  // a journal of another version of its format
 };
 
-// Thrown out of the game when the board stops while a kept journal is replayed (a build
-// without exceptions aborts instead).
-struct Stopped {
-    std::string what;
-};
-
 namespace journal {
 
 // The bytes a journal starts with.

@@ -2,13 +2,15 @@
 #include "start.h"
 
 #include <cstring>
-#include <new>
 
 #include "game.h"
 #include "keyscript.h"
 
-// The linker's bounds of the sections that hw.h's HW_DATA and HW_BSS name.
+// The linker's bounds of the sections that hw.h's HW_DATA and HW_BSS name, and of the program's
+// constructors, which the build gathers apart from the PC's own (cmake/constructors.cmake).
 extern "C" char __start_tolvane_data[], __stop_tolvane_data[], __start_tolvane_bss[], __stop_tolvane_bss[];
+using Constructor = void (*)();
+extern "C" const Constructor __start_tolvane_ctors[], __stop_tolvane_ctors[];
 
 namespace board {
 namespace {
@@ -35,7 +37,7 @@ void powerOn() {
     std::memcpy(data().at, FIRST_VALUES.data(), FIRST_VALUES.size());
     std::memset(bss().at, GARBAGE, bss().size);
     setProgramMemory(gameMemory().data(), gameMemory().size());
-    new (&td) CTextDisp;
+    for (const Constructor *c = __start_tolvane_ctors; c != __stop_tolvane_ctors; c++) (*c)();
 }
 
 void runGame(KeySource &keys) {

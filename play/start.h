@@ -12,7 +12,7 @@ namespace board {
 const std::vector<Range> &gameMemory();
 
 // Blank board, the variables that start with a value set to it again, garbage in the others,
-// then the console constructed again as the start-up does.
+// then the program's constructors run again as the start-up does.
 void powerOn();
 // Powers on and runs Main against `keys` until a read of them throws.
 void runGame(KeySource &keys);
