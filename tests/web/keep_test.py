@@ -115,15 +115,6 @@ class KeptGame(PageTest):
             self.play_steps(journey()[BEFORE:])
         self.assertEqual(b.js(KEPT_LINE), None)
 
-    def own_copy(self):
-        """A copy of the page on an origin of its own, and its address."""
-        work = tempfile.mkdtemp(prefix="tolvane-keep-")
-        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
-        site = shutil.copytree(FOLDER, os.path.join(work, "site"))
-        server = browser.Server(site, under="games/tolvane/")
-        self.addCleanup(server.stop)
-        return site, server
-
     def crash_and_reopen(self, url):
         """The tab's renderer crashed, and the page opened in a new tab."""
         b = self.browser
