@@ -134,10 +134,12 @@ emulate: rom
 	fi
 
 # Cycle figures of the cartridge in the emulator core and the PC board's press rate; PROFILE=1 adds
-# the routines the cycles go to. Then the page's load, key and size figures in headless Chromium, and its
+# the routines the cycles go to. Then the terminal player's resume of a long kept game. Then the page's load, key and size figures in headless Chromium, and its
 # load and key figures in Chromium, Firefox ESR and WebKitGTK side by side.
 bench: rom host web browser
 	@"$(HOST)/tools/bench/tolvane-bench" $(if $(PROFILE),--profile)
+	@journals=$$(mktemp -d) && "$(HOST)/tools/bench/tolvane-journals" "$$journals" >/dev/null && \
+	  /usr/bin/python3 -B tools/bench/player.py "$(HOST)/host/tolvane-play" "$$journals"; status=$$?; rm -rf "$$journals"; exit $$status
 	@/usr/bin/python3 -B tools/web/bench.py "$(WEB)"
 
 # The README's pictures: frames of the cartridge image in the mGBA core, scaled 2x, and the page in Chromium.

@@ -30,21 +30,24 @@ uint64_t mix(uint64_t x) {
     return x ^ (x >> 31);
 }
 
+void toggle(uint64_t cell) {
+    memoryA ^= mix(cell);
+    memoryB ^= mix(cell ^ 0x9E3779B97F4A7C15u);
+}
+
 void written(uint32_t addr, uint16_t was, uint16_t now) {
     if (was == now) return;
     const uint64_t key = static_cast<uint64_t>(addr) << 16;
-    for (uint16_t v : {was, now}) {
-        if (v == 0) continue;
-        memoryA ^= mix(key | v);
-        memoryB ^= mix((key | v) ^ 0x9E3779B97F4A7C15u);
-    }
+    if (was != 0) toggle(key | was);
+    if (now != 0) toggle(key | now);
 }
 
 struct Memory {
     const hw::Region &region;
     uint16_t *cells;
 };
-const Memory MEMORIES[] = {{hw::PALETTE, palette}, {hw::VRAM, vram}};
+// Video RAM first: most accesses are the console's map cells.
+const Memory MEMORIES[] = {{hw::VRAM, vram}, {hw::PALETTE, palette}};
 
 [[noreturn]] void stop(const char *what, uint32_t addr, const char *name = nullptr) {
     char text[160];
@@ -67,9 +70,9 @@ const hw::RegisterInfo *ioRegister(uint32_t addr) {
 
 uint16_t *cell(uint32_t addr) {
     if ((addr & 1) == 0) {
-        if (ioRegister(addr)) return &io[(addr - hw::IO.base) / 2];
         for (const Memory &m : MEMORIES)
             if (m.region.holds(addr)) return &m.cells[(addr - m.region.base) / 2];
+        if (ioRegister(addr)) return &io[(addr - hw::IO.base) / 2];
     }
     stop("16-bit access to unmapped address", addr);
 }
