@@ -134,8 +134,9 @@ emulate: rom
 	fi
 
 # Cycle figures of the cartridge in the emulator core and the PC board's press rate; PROFILE=1 adds
-# the routines the cycles go to. Then the terminal player's resume of a long kept game. Then the page's load, key and size figures in headless Chromium, and its
-# load and key figures in Chromium, Firefox ESR and WebKitGTK side by side.
+# the routines the cycles go to. Then the terminal player's resume of a long kept game, the page's
+# load, key and size figures in headless Chromium, and its load and key figures in Chromium,
+# Firefox ESR and WebKitGTK side by side.
 bench: rom host web browser
 	@"$(HOST)/tools/bench/tolvane-bench" $(if $(PROFILE),--profile)
 	@journals=$$(mktemp -d) && "$(HOST)/tools/bench/tolvane-journals" "$$journals" >/dev/null && \
