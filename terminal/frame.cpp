@@ -15,9 +15,9 @@ namespace {
 std::vector<std::string> legend() {
     std::vector<std::string> lines(2);
     for (const controls::Control &control : controls::TABLE) {
-        if (control.legend == nullptr) continue;
-        std::string &line = lines[control.legendLine];
-        line += (line.empty() ? "" : "  ") + std::string(control.legend);
+        if (control.legend.text == nullptr) continue;
+        std::string &line = lines[control.legend.line];
+        line += (line.empty() ? "" : "  ") + std::string(control.legend.text);
     }
     return lines;
 }

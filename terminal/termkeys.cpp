@@ -68,13 +68,13 @@ const std::vector<Key> &keyTable() {
     static const std::vector<Key> table = [] {
         std::vector<Key> keys;
         for (const controls::Control &control : controls::TABLE) {
-            const std::vector<std::string> typed = typedKeys(control.typed), names = buttonNames(control.buttons);
+            const std::vector<std::string> typed = typedKeys(control.typed.bytes), names = buttonNames(control.buttons);
             for (size_t i = 0; i < typed.size(); i++) {
-                Key key{typed[i], control.kind, 0, ""};
+                Key key{typed[i], control.typed.kind, 0, ""};
                 const bool letter = typed[i].size() == 1 && isgraph(static_cast<unsigned char>(typed[i][0]));
-                if (control.kind == controls::BUTTONS) {
+                if (control.typed.kind == controls::BUTTONS) {
                     const std::string name = names.size() == typed.size() ? names[i] : names.empty() ? "" : names[0];
-                    key.buttons = names.size() == typed.size() ? buttonNamed(name) : control.pad;
+                    key.buttons = names.size() == typed.size() ? buttonNamed(name) : control.typed.pad;
                     key.word = letter ? typed[i] : lower(name);
                 } else if (letter) {
                     key.word = typed[i];

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <strings.h>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,13 +59,17 @@ std::string keysCell(const std::string &keys) {
     return out;
 }
 
-// "ITEM:BUTTON ..." from `list`, one item a button in the order of `names`, or "" when the counts
-// differ.
-std::string paired(const std::vector<const keypad::Named *> &names, const char *list) {
-    const std::vector<std::string> items = split(list, " ");
+// "KEY:BUTTON ..." (or, with `numbers`, "NUMBER:BUTTON ..."), a page key for each of `names` in their
+// order, or "" when the page's keys and the buttons do not pair up.
+std::string paired(const std::vector<const keypad::Named *> &names, const controls::Page &page, bool numbers) {
+    const size_t most = std::size(page.keys);
+    if (names.size() > most || (names.size() < most && page.keys[names.size()].key != nullptr)) return "";
     std::string pairs;
-    if (items.size() != names.size()) return pairs;
-    for (size_t i = 0; i < names.size(); i++) pairs += (i ? " " : "") + items[i] + ":" + names[i]->name;
+    for (size_t i = 0; i < names.size(); i++) {
+        const controls::PageKey &key = page.keys[i];
+        if (key.key == nullptr || key.number < 0) return "";
+        pairs += (i ? " " : "") + (numbers ? std::to_string(key.number) : std::string(key.key)) + ":" + names[i]->name;
+    }
     return pairs;
 }
 
@@ -72,27 +77,26 @@ std::string paired(const std::vector<const keypad::Named *> &names, const char *
 std::string rows() {
     std::string out;
     for (const controls::Control &control : controls::TABLE) {
-        if (control.page == nullptr) continue;
+        if (control.page.gamepad == nullptr) continue;
         std::vector<const keypad::Named *> names;
         uint16_t pressed = 0;
         for (const std::string &name : split(control.buttons, " / ")) {
             names.push_back(button(name));
             pressed |= names.back() ? names.back()->bit : 0;
         }
-        if (control.kind != controls::BUTTONS || pressed != control.pad ||
+        if (control.typed.kind != controls::BUTTONS || pressed != control.typed.pad ||
             std::find(names.begin(), names.end(), nullptr) != names.end()) {
             fprintf(stderr, "keytable: the line \"%s\" presses other buttons than it names\n", control.buttons);
             return "";
         }
-        const std::string keys = paired(names, control.page);
-        const std::string pad = control.numbers ? paired(names, control.numbers) : "";
-        if (keys.empty() || pad.empty() || control.gamepad == nullptr) {
+        const std::string keys = paired(names, control.page, false), pad = paired(names, control.page, true);
+        if (keys.empty()) {
             fprintf(stderr, "keytable: the line \"%s\" names its buttons, page keys and gamepad buttons differently\n",
                     control.buttons);
             return "";
         }
         out += "      <tr data-keys=\"" + escaped(keys) + "\" data-pad=\"" + escaped(pad) + "\"><td>" +
-               escaped(control.buttons) + "</td><td>" + keysCell(control.keys) + "</td><td>" + escaped(control.gamepad) +
+               escaped(control.buttons) + "</td><td>" + keysCell(control.keys) + "</td><td>" + escaped(control.page.gamepad) +
                "</td><td>" + escaped(control.action) + "</td></tr>\n";
     }
     return out;

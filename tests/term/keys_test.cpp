@@ -258,14 +258,14 @@ TEST(TermKeys, RandomInputRecovers) {
 // The keys each line of the controls table names press the buttons it names.
 TEST(TermKeys, ControlsTableMatchesTheDecoder) {
     for (const controls::Control &control : controls::TABLE) {
-        Events events = decode(control.typed);
+        Events events = decode(control.typed.bytes);
         ASSERT_FALSE(events.empty()) << control.keys;
         uint16_t pressed = 0;
         for (const KeyEvent &event : events) {
-            EXPECT_EQ(event.kind, control.kind) << control.keys;
-            EXPECT_EQ(__builtin_popcount(event.buttons), control.kind == controls::BUTTONS ? 1 : 0) << control.keys;
+            EXPECT_EQ(event.kind, control.typed.kind) << control.keys;
+            EXPECT_EQ(__builtin_popcount(event.buttons), control.typed.kind == controls::BUTTONS ? 1 : 0) << control.keys;
             pressed |= event.buttons;
         }
-        EXPECT_EQ(pressed, control.pad) << control.keys;
+        EXPECT_EQ(pressed, control.typed.pad) << control.keys;
     }
 }
