@@ -1,5 +1,5 @@
-"""make screenshots, the web part: the page in headless Chromium after a right answer, saved as PNG, in a PC
-window (web.png) and on a phone held sideways, at the phone's resolution (web-phone.png).
+"""make screenshots, the web part: the page in headless Chromium after a right answer in a new game, saved as
+PNG, in a PC window (web.png) and on a phone held sideways, at the phone's resolution (web-phone.png).
 
     /usr/bin/python3 tools/web/shot.py FOLDER DOCS     FOLDER: the built page; DOCS: where the pictures go"""
 
@@ -18,6 +18,7 @@ PHONE_SIDEWAYS = {"width": 844, "height": 390, "deviceScaleFactor": 3, "mobile":
 
 def after_a_right_answer(browser, url, viewport):
     browser.tab(viewport)
+    browser.forget(url)
     browser.cdp("Emulation.setScrollbarsHidden", hidden=True)
     browser.cdp("Emulation.setEmulatedMedia", features=[{"name": "prefers-color-scheme", "value": "light"}])
     browser.go(url)
