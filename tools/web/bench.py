@@ -32,8 +32,8 @@ SERVED_LOADS = 11
 LOAD_GOAL, SLOW_GOAL, KEY_GOAL, SIZE_GOAL = 300, 3000, 16, 64 * 1024
 STORED_GOAL, SLOW_STORED_GOAL = 300, 1000
 RESUMES = 15
-# The kept games the page resumes, by their journal from tolvane-journals or the run of hints (none of which
-# is compacted, the worst case): (file, what, goal in ms).
+# The kept games the page resumes, by their journal from tolvane-journals (the run of hints, none of which is
+# compacted, the worst case): (file, what, goal in ms).
 HINTS = 100_000
 KEPT_GAMES = [("whole.journal", "a whole game", 50), ("random.journal", "after 100,000 random presses", 2000),
               ("hints.journal", f"{HINTS:,} hints", 2000)]
@@ -340,8 +340,6 @@ def main():
     try:
         with Server(folder) as server, Browser() as browser, tempfile.TemporaryDirectory() as journals:
             subprocess.run([maker, journals], check=True)
-            with open(os.path.join(journals, "hints.journal"), "wb") as f:
-                f.write(journal.hints(HINTS))
             print(f"Web page {folder} in headless Chromium {browser.version} (times from the page's clock):")
             load_figures(browser, server)
             served_figures(browser, folder)
