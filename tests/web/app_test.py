@@ -148,25 +148,21 @@ class App(PageTest):
         server = browser.Server(site, port=server.port, under=self.under)
         self.addCleanup(server.stop)
         # The visit that finds it plays the stored build, and keeps its files once the new one has taken over
-        # (an install is tried again at a later visit: a loaded machine is given three, and a visit that
-        # already runs the new build ends the wait)...
+        # (an install that fails is tried again at a later visit: a loaded machine is given three)...
         for visit in range(3):
             b.tab()
             b.go(url)
             self.assertEqual(b.ready(), "drawn")
-            if visit > 0 and b.js(SHOWN) != first:
-                break
             self.assertEqual(b.js(SHOWN), first)
             try:
                 b.wait_for(NEW_WORKER, "the new build's worker to take the page", limit=browser.WAIT_LIMIT / 3)
+                break
             except AssertionError:
                 if visit == 2:
                     raise
-                continue
-            css = b.js("return fetch('page.css').then((r) => r.text());")
-            self.assertFalse("--build" in css, "the open page was given the new build's page.css")
-            self.assertEqual(b.js(SHOWN), first)
-            break
+        css = b.js("return fetch('page.css').then((r) => r.text());")
+        self.assertFalse("--build" in css, "the open page was given the new build's page.css")
+        self.assertEqual(b.js(SHOWN), first)
         # ...and the next load, a reload, runs the new one, of which the store is then the only one.
         b.go(url)
         self.assertEqual(b.ready(), "drawn")
