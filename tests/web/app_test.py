@@ -147,19 +147,12 @@ class App(PageTest):
         asked = server.requests
         server = browser.Server(site, port=server.port, under=self.under)
         self.addCleanup(server.stop)
-        # The visit that finds it plays the stored build, and keeps its files once the new one has taken over
-        # (an install that fails is tried again at a later visit: a loaded machine is given three)...
-        for visit in range(3):
-            b.tab()
-            b.go(url)
-            self.assertEqual(b.ready(), "drawn")
-            self.assertEqual(b.js(SHOWN), first)
-            try:
-                b.wait_for(NEW_WORKER, "the new build's worker to take the page", limit=browser.WAIT_LIMIT / 3)
-                break
-            except AssertionError:
-                if visit == 2:
-                    raise
+        # The visit that finds it plays the stored build, and keeps its files once the new one has taken over...
+        b.tab()
+        b.go(url)
+        self.assertEqual(b.ready(), "drawn")
+        self.assertEqual(b.js(SHOWN), first)
+        b.wait_for(NEW_WORKER, "the new build's worker to take the page")
         css = b.js("return fetch('page.css').then((r) => r.text());")
         self.assertFalse("--build" in css, "the open page was given the new build's page.css")
         self.assertEqual(b.js(SHOWN), first)
